@@ -48,3 +48,9 @@ function(zr_add_gtest name)
     ZR_SOURCE_DIR="${CMAKE_SOURCE_DIR}" ZR_BINARY_DIR="${CMAKE_BINARY_DIR}")
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
 endfunction()
+
+# The driver reads its queue's PPD through libcups' PPD API, which libcups
+# marks deprecated; the system has no other way to the PPD's groups and code.
+function(zr_uses_ppd_api target)
+  target_compile_options(${target} PRIVATE -Wno-deprecated-declarations)
+endfunction()

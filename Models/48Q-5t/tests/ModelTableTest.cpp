@@ -1,0 +1,42 @@
+#include "models/ModelTable.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+TEST(ModelTable, FindsExactRowsOnly) {
+    int index = 99;
+    ASSERT_TRUE(MyPPDModelIsSupported("VELORAN", "VELORAN 48Q-5t", &index));
+    EXPECT_EQ(index, 0);
+    EXPECT_STREQ(MyPPDModelGetJobTicketKey(index), "48Q-5t");
+
+    struct Case { const char* manufacturer; const char* product; } misses[] = {
+        {"VELORA", "VELORAN 48Q-5t"},   // a prefix of the manufacturer
+        {"VELORAN", "VELORAN 48Q"},     // a prefix of the product
+        {"veloran", "VELORAN 48Q-5t"},  // case counts
+        {"VELORAN", ""},
+        {"", "VELORAN 48Q-5t"},
+        {nullptr, "VELORAN 48Q-5t"},
+    };
+    for (const auto& c : misses) {
+        index = 99;
+        EXPECT_FALSE(MyPPDModelIsSupported(c.manufacturer, c.product, &index)) << (c.product ? c.product : "null");
+        EXPECT_EQ(index, -1);
+    }
+    EXPECT_FALSE(MyPPDModelIsSupported("VELORAN", "nothing", nullptr));
+}
+
+TEST(ModelTable, EveryRowIsReachableAndDistinct) {
+    for (int i = 0; i < kMyPrinterModelCount; ++i) {
+        const char* key = MyPPDModelGetJobTicketKey(i);
+        ASSERT_NE(key, nullptr);
+        EXPECT_GT(MyPPDModelGetEncryptionType(i), 0);
+        EXPECT_GT(MyPPDModelGetEncryptionModelID(i), 0);
+    }
+    EXPECT_EQ(MyPPDModelGetJobTicketKey(kMyPrinterModelCount), nullptr);
+    int a = -1, b = -1;
+    EXPECT_TRUE(MyPPDModelIsSupported("VELORAN", "VELORAN 20Q-5t Pro PS", &a));
+    EXPECT_TRUE(MyPPDModelIsSupported("VELORAN", "VELORAN 20Q-5t Pro", &b));
+    EXPECT_NE(a, b);
+    EXPECT_EQ(std::string(MyPPDModelGetJobTicketKey(a)), "20Q-5t");
+}

@@ -1,0 +1,45 @@
+// A buffered, seekable byte input for the filter's line reader.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <memory>
+#include <string>
+
+class PsInput {
+public:
+    // Reads fd; closes it at the end when owned.
+    PsInput(int fd, bool ownsFd);
+    ~PsInput();
+    PsInput(const PsInput&) = delete;
+    PsInput& operator=(const PsInput&) = delete;
+
+    // Opens a file for reading; null when it cannot be opened.
+    static std::unique_ptr<PsInput> open(const std::string& path);
+
+    int fd() const { return fd_; }
+    // Reads one line of at most capacity - 1 bytes, see psgets.
+    size_t readLine(char* buffer, size_t capacity, bool* atEnd);
+    // Offset of the next byte to be read.
+    off_t tell() const { return bufferStart_ + static_cast<off_t>(pos_); }
+    bool seek(off_t offset);
+    // Closes the descriptor now (before an exec in a child).
+    void close();
+
+private:
+    bool fill();  // false at the end of input or on a read error
+    int fd_;
+    bool owns_;
+    off_t bufferStart_ = 0;
+    size_t pos_ = 0;
+    size_t end_ = 0;
+    bool eof_ = false;
+    std::unique_ptr<char[]> buf_;
+};
+
+// One line into buffer (capacity *length bytes): up to and with its LF, CR or
+// CR LF, at most capacity - 1 bytes, NUL-terminated; *length becomes the bytes
+// stored (NUL bytes inside a line count). Null at the end of input with
+// nothing read.
+char* psgets(char* buffer, size_t* length, PsInput* stream);

@@ -1,0 +1,108 @@
+#include "pdl/PsInput.h"
+
+#include <cerrno>
+#include <algorithm>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+constexpr size_t kBufferSize = 1 << 17;
+}
+
+PsInput::PsInput(int fd, bool ownsFd) : fd_(fd), owns_(ownsFd), buf_(new char[kBufferSize]) {
+    off_t here = lseek(fd_, 0, SEEK_CUR);
+    bufferStart_ = here < 0 ? 0 : here;
+}
+
+PsInput::~PsInput() { close(); }
+
+void PsInput::close() {
+    if (owns_ && fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+}
+
+std::unique_ptr<PsInput> PsInput::open(const std::string& path) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    return std::make_unique<PsInput>(fd, true);
+}
+
+bool PsInput::fill() {
+    if (eof_ || fd_ < 0) return false;
+    bufferStart_ += static_cast<off_t>(end_);
+    pos_ = end_ = 0;
+    for (;;) {
+        ssize_t r = ::read(fd_, buf_.get(), kBufferSize);
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) {
+            eof_ = true;
+            return false;
+        }
+        end_ = static_cast<size_t>(r);
+        return true;
+    }
+}
+
+bool PsInput::seek(off_t offset) {
+    if (fd_ < 0 || offset < 0) return false;
+    if (offset >= bufferStart_ && offset <= bufferStart_ + static_cast<off_t>(end_)) {
+        pos_ = static_cast<size_t>(offset - bufferStart_);
+        if (pos_ < end_) eof_ = false;
+        return true;
+    }
+    if (lseek(fd_, offset, SEEK_SET) < 0) return false;
+    bufferStart_ = offset;
+    pos_ = end_ = 0;
+    eof_ = false;
+    return true;
+}
+
+size_t PsInput::readLine(char* buffer, size_t capacity, bool* atEnd) {
+    size_t stored = 0;
+    size_t room = capacity - 1;
+    *atEnd = false;
+    while (stored < room) {
+        if (pos_ == end_ && !fill()) {
+            *atEnd = stored == 0;
+            break;
+        }
+        const char* start = buf_.get() + pos_;
+        size_t span = std::min(end_ - pos_, room - stored);
+        auto* lf = static_cast<const char*>(memchr(start, '\n', span));
+        size_t upto = lf ? static_cast<size_t>(lf - start) : span;
+        auto* cr = static_cast<const char*>(memchr(start, '\r', upto));
+        if (cr) {
+            size_t n = static_cast<size_t>(cr - start) + 1;
+            memcpy(buffer + stored, start, n);
+            stored += n;
+            pos_ += n;
+            // CR LF stays one line ending when the LF fits.
+            if (stored < room && (pos_ < end_ || fill()) && buf_[pos_] == '\n') {
+                buffer[stored++] = '\n';
+                ++pos_;
+            }
+            break;
+        }
+        if (lf) {
+            size_t n = upto + 1;
+            memcpy(buffer + stored, start, n);
+            stored += n;
+            pos_ += n;
+            break;
+        }
+        memcpy(buffer + stored, start, span);
+        stored += span;
+        pos_ += span;
+    }
+    buffer[stored] = '\0';
+    return stored;
+}
+
+char* psgets(char* buffer, size_t* length, PsInput* stream) {
+    if (!buffer || !length || !stream || *length <= 1) return nullptr;
+    bool atEnd = false;
+    size_t n = stream->readLine(buffer, *length, &atEnd);
+    *length = n;
+    return atEnd ? nullptr : buffer;
+}

@@ -1,0 +1,93 @@
+#include "pdl/SpoolFile.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+std::string cpSpoolFileAwithPID;
+std::string cpSpoolFileBwithPID;
+int giSpoolHandle = -1;
+
+namespace {
+bool gSpoolFailed = false;
+bool gStreamFailed = false;
+
+bool writeAll(int fd, const char* p, size_t n) {
+    while (n > 0) {
+        ssize_t w = ::write(fd, p, n);
+        if (w < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        p += w;
+        n -= static_cast<size_t>(w);
+    }
+    return true;
+}
+}  // namespace
+
+void vCreateSpoolFileName(const char* spoolDir) {
+    std::string dir = spoolDir ? spoolDir : "";
+    if (!dir.empty() && dir.back() != '/') dir += '/';
+    std::string pid = std::to_string(getpid());
+    cpSpoolFileAwithPID = dir + "pstoMacNox2SpoolA.tmp." + pid;
+    cpSpoolFileBwithPID = dir + "pstoMacNox2SpoolB.tmp." + pid;
+}
+
+void vCreateSpoolFile(const char* spoolDir) {
+    vCreateSpoolFileName(spoolDir);
+    // The names are predictable: a stale file (or a planted link) goes first,
+    // and the new file must be ours alone.
+    ::unlink(cpSpoolFileAwithPID.c_str());
+    giSpoolHandle = ::open(cpSpoolFileAwithPID.c_str(),
+                           O_RDWR | O_APPEND | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (giSpoolHandle < 0) gSpoolFailed = true;
+}
+
+void vCloseSpoolFile() {
+    if (giSpoolHandle >= 0) {
+        if (::close(giSpoolHandle) != 0) gSpoolFailed = true;
+        giSpoolHandle = -1;
+    }
+}
+
+void vRemoveSpoolFiles() {
+    if (!cpSpoolFileAwithPID.empty()) ::unlink(cpSpoolFileAwithPID.c_str());
+    if (!cpSpoolFileBwithPID.empty()) ::unlink(cpSpoolFileBwithPID.c_str());
+    cpSpoolFileAwithPID.clear();
+    cpSpoolFileBwithPID.clear();
+}
+
+void vWriteSpoolFile(const void* buffer, size_t length) {
+    if (length == 0) return;
+    if (giSpoolHandle < 0 || !writeAll(giSpoolHandle, static_cast<const char*>(buffer), length)) gSpoolFailed = true;
+}
+
+void vStreamWrite(const void* buffer, size_t length, FILE* stream) {
+    if (length == 0) return;
+    if (!stream || fwrite_unlocked(buffer, 1, length, stream) != length) gStreamFailed = true;
+}
+
+void vStreamPrint(FILE* stream, const char* text) { vStreamWrite(text, strlen(text), stream); }
+
+void vWrappedFwrite(const void* buffer, size_t size, size_t count, FILE* stream, int spool) {
+    if (spool == 1)
+        vWriteSpoolFile(buffer, size * count);
+    else
+        vStreamWrite(buffer, size * count, stream);
+}
+
+void vWrappedFprintf(FILE* stream, const char* text, int spool) { vWrappedFwrite(text, 1, strlen(text), stream, spool); }
+
+FILE* openDeallocSpoolFile() {
+    if (cpSpoolFileAwithPID.empty()) return nullptr;
+    return fopen(cpSpoolFileAwithPID.c_str(), "rbe");
+}
+
+bool bSpoolWriteFailed() { return gSpoolFailed; }
+bool bStreamWriteFailed() { return gStreamFailed; }
+void vResetWriteFailures() {
+    gSpoolFailed = false;
+    gStreamFailed = false;
+}

@@ -1,0 +1,211 @@
+#include "filter/FilterMain.h"
+
+#include <cups/cups.h>
+#include <cups/ppd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <memory>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "common/SystemInfo.h"
+#include "filter/CustomizeTables.h"
+#include "filter/SecondPass.h"
+#include "pdl/FilterGlobals.h"
+#include "pdl/JobOptions.h"
+#include "pdl/PsInput.h"
+#include "pdl/SpoolFile.h"
+#include "pdl/StreamScanner.h"
+#include "zr_paths.h"
+
+namespace {
+
+constexpr const char* kModelFolder = ZR_MODEL_FOLDER;
+constexpr const char* kHelperToolPath = ZR_HELPER_TOOL_PATH;
+
+// Diagnostics go nowhere; CUPS reads standard error only for the failures below.
+void vDebugMessage(const char*) {}
+
+// The CUPS convention for a failed job: one "ERROR:" line on standard error.
+void reportJobError(const char* text) { fprintf(stderr, "ERROR: %s\n", text); }
+
+const char* spoolDirectory() {
+    const char* tmp = getenv("TMPDIR");
+    return tmp && *tmp ? tmp : ZR_DEFAULT_SPOOL_DIR;
+}
+
+// Starts the helper tool for one MAC address and waits for it. Returns false
+// when the process cannot fork.
+bool wakeDevice(const char* mac, PsInput* input, bool inputIsFile) {
+    fflush(stdout);
+    pid_t pid = fork();
+    if (pid < 0) return false;
+    if (pid == 0) {
+        if (inputIsFile && input) input->close();
+        // Standard output is the job stream: the tool must not write into it.
+        int devnull = open("/dev/null", O_WRONLY);
+        if (devnull >= 0) {
+            dup2(devnull, STDOUT_FILENO);
+            if (devnull != STDOUT_FILENO) close(devnull);
+        }
+        const char* args[] = {kHelperToolPath, "SendMagicPacket_XPC", "NULL", mac, "NULL", "OFF", nullptr};
+        execv(kHelperToolPath, const_cast<char* const*>(args));
+        _exit(255);
+    }
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return true;
+}
+
+struct JobOptions {
+    int count = 0;
+    cups_option_t* options = nullptr;
+    ~JobOptions() {
+        if (count > 0) cupsFreeOptions(count, options);
+    }
+};
+
+struct PpdHolder {
+    ~PpdHolder() {
+        if (gPpdFileT) ppdClose(gPpdFileT);
+        gPpdFileT = nullptr;
+    }
+};
+
+void writeEndOfJob(bool spool) {
+    int flag = spool ? 1 : 0;
+    vWrappedFprintf(stdout, kUEL, flag);
+    vWrappedFprintf(stdout, "@PJL EOJ\n", flag);
+    if (bIsSystemAtLeast_10_5()) {
+        vWrappedFprintf(stdout, kUEL, flag);
+        vWrappedFprintf(stdout, "\n", flag);
+    } else {
+        vWrappedFprintf(stdout, "@PJL ECHO EOJ\n", flag);
+    }
+}
+
+}  // namespace
+
+int psToZRNoxPSMain(int argc, char** argv) {
+    static char line[kLineBufferSize];
+    static char scratch[kLineBufferSize];
+    static char featureKeyword[kPdlNameField];
+    memset(line, 0, sizeof line);
+    memset(scratch, 0, sizeof scratch);
+    memset(featureKeyword, 0, sizeof featureKeyword);
+
+    if (argc != 6 && argc != 7) {
+        vDebugMessage("[Filter] - ERROR: psToZRNoxPS job-id user title copies options [file]\n");
+        return 1;
+    }
+    std::unique_ptr<PsInput> input;
+    const bool inputIsFile = argc == 7;
+    if (inputIsFile) {
+        input = PsInput::open(argv[6]);
+        if (!input) {
+            vDebugMessage("ERROR: unable to open print file.");
+            return 1;
+        }
+    } else {
+        input = std::make_unique<PsInput>(STDIN_FILENO, false);
+    }
+
+    StreamScanState state;
+    state.reset();
+
+    JobOptions opts;
+    opts.count = cupsParseOptions(argv[5], 0, &opts.options);
+
+    PpdHolder ppdHolder;
+    const char* ppdPath = getenv("PPD");
+    gPpdFileT = ppdPath ? ppdOpenFile(ppdPath) : nullptr;
+    if (!gPpdFileT) {
+        vDebugMessage("[Filter] - ERROR: ppeOpenFile()\n ");
+        reportJobError("Unable to open the PPD file of the queue.");
+        return 1;
+    }
+    ppdMarkDefaults(gPpdFileT);
+    cupsMarkOptions(gPpdFileT, opts.count, opts.options);
+
+    const bool tablesLoaded = ossFilterCreatePsPjlTables(&ctrl1st, kModelFolder) == 0;
+
+    // Wake the device before the first byte of the job is read.
+    if (bGetWakeOnLan(opts.count, opts.options)) {
+        for (const char* key : {"DestMainMacAddr", "DestMacAddr"}) {
+            const char* mac = zrGetOption(key, opts.count, opts.options);
+            if (!mac || !*mac) continue;
+            if (!wakeDevice(mac, input.get(), inputIsFile)) {
+                vDebugMessage("[Filter] - ERROR: pid < 0\n ");
+                return 1;
+            }
+        }
+    }
+
+    ScanJob job;
+    job.argv = argv;
+    job.count = opts.count;
+    job.options = opts.options;
+    job.spool = bSpoolSetting(opts.count, opts.options);
+    job.layoutNup = false;  // the system n-up option only exists before 10.5
+    job.rotate180 = bGetRotate180(opts.count, opts.options);
+    job.booklet = iGetBooklet(opts.count, opts.options);
+    job.borderType = iGetPMBorderLine(opts.count, opts.options);
+    job.faces = iGetNupFaces(opts.count, opts.options);
+    job.tablesLoaded = tablesLoaded;
+    job.tables = &ctrl1st;
+    const int poster = iGetPoster(opts.count, opts.options);
+
+    if (job.spool) {
+        vCreateSpoolFile(spoolDirectory());
+        if (giSpoolHandle < 0) {
+            vDebugMessage("ERROR: unable to open print file.");
+            reportJobError("Unable to create the spool file.");
+            vRemoveSpoolFiles();
+            return 1;
+        }
+    }
+
+    for (;;) {
+        size_t length = sizeof line;
+        if (!psgets(line, &length, input.get())) break;
+        if (state[kBinaryMode]) {
+            vWrappedFwrite(line, 1, length, stdout, job.spool ? 1 : 0);
+            if (strstr(line, "%%EndBinary")) state[kBinaryMode] = 0;
+            continue;
+        }
+        state[kWriteThisLine] = 1;
+        vStreamScanLine(line, &length, scratch, featureKeyword, job, &state);
+    }
+
+    if (state[kPjlJobOpened]) writeEndOfJob(job.spool);
+
+    if (job.spool) {
+        vCloseSpoolFile();
+        if (poster && gFilterType == 0) giCupsBanner = true;
+        if (!bSpoolWriteFailed()) {
+            if (giCupsBanner)
+                vCopySpoolFileThrough();
+            else
+                vLayOutSpoolFile(opts.count, opts.options, job.booklet, poster);
+        }
+    }
+
+    bool spoolFailed = bSpoolWriteFailed();
+    ossFilterFreePsPjlTables(&ctrl1st);
+    vRemoveSpoolFiles();
+    bool streamFailed = fflush(stdout) != 0 || ferror(stdout) || bStreamWriteFailed();
+    if (spoolFailed) {
+        reportJobError("Unable to write the spool file.");
+        return 1;
+    }
+    if (streamFailed) {
+        reportJobError("Unable to write the job stream.");
+        return 1;
+    }
+    return 0;
+}
