@@ -1,0 +1,209 @@
+// The built filter, run as CUPS runs it, with the driver's PPD and rules
+// from the embedded root.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+
+#include <string>
+#include <vector>
+
+#include "testsupport/Process.h"
+#include "zr_paths.h"
+
+using testsupport::RunResult;
+using testsupport::TempDir;
+
+namespace {
+
+const std::string kFilter = std::string(ZR_BINARY_DIR) + "/bin/psToZRNoxPS";
+const std::string kPpd = std::string(ZR_PPD_DIR) + "/VELORAN-48Q-5t.ppd";
+const std::string kUEL = "\x1b%-12345X";
+
+class FilterProgram : public ::testing::Test {
+protected:
+    RunResult filter(const std::string& options, const std::string& job) {
+        testsupport::RunOptions ro;
+        ro.env["PPD"] = kPpd;
+        ro.env["TMPDIR"] = spool.path();
+        ro.input = job;
+        return testsupport::run({kFilter, "7", "user", "title", "1", options}, ro);
+    }
+    std::vector<std::string> spoolFiles() const {
+        std::vector<std::string> names;
+        if (DIR* d = opendir(spool.path().c_str())) {
+            while (dirent* e = readdir(d))
+                if (e->d_name[0] != '.') names.push_back(e->d_name);
+            closedir(d);
+        }
+        return names;
+    }
+    TempDir spool;
+};
+
+std::string header(const std::string& rules) {
+    return kUEL + "@PJL JOB\n" + rules + "@PJL ENTER LANGUAGE = POSTSCRIPT\n";
+}
+std::string endOfJob() { return kUEL + "@PJL EOJ\n" + kUEL + "\n"; }
+
+const std::string kPlainJob =
+    "%!PS-Adobe-3.0\n%%Pages: 1\n%%EndComments\n%%Page: 1 1\n72 72 moveto (a) show\nshowpage\n%%EOF\n";
+
+}  // namespace
+
+TEST_F(FilterProgram, ArgumentCountsAndUnreadableInputExitWithStatusOne) {
+    EXPECT_EQ(testsupport::run({kFilter, "1", "u", "t", "1"}).exitCode, 1);
+    EXPECT_EQ(testsupport::run({kFilter, "1", "u", "t", "1", "", "f", "extra"}).exitCode, 1);
+    testsupport::RunOptions ro;
+    ro.env["PPD"] = kPpd;
+    RunResult missing = testsupport::run({kFilter, "1", "u", "t", "1", "", spool.file("none.ps")}, ro);
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_EQ(missing.out, "");
+}
+
+TEST_F(FilterProgram, AJobWithoutItsPpdFailsWithOneErrorLine) {
+    testsupport::RunOptions ro;
+    ro.unsetEnv = {"PPD"};
+    ro.input = kPlainJob;
+    RunResult r = testsupport::run({kFilter, "1", "u", "t", "1", ""}, ro);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err.rfind("ERROR: ", 0), 0u) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1);
+}
+
+TEST_F(FilterProgram, PlainJobGetsHeaderRulesInSerialOrderAndEndOfJob) {
+    // ZRCollate has serial 20, OutputMethod 30: given in the other order.
+    RunResult r = filter("OutputMethod=Print ZRCollate=True", kPlainJob);
+    ASSERT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, header("@PJL SET COLLATE = ON\n@PJL SET HOLD = OFF\n") + kPlainJob + endOfJob());
+    EXPECT_TRUE(spoolFiles().empty());
+}
+
+TEST_F(FilterProgram, JobFromAFileIsReadWhole) {
+    testsupport::writeFile(spool.file("job.ps"), kPlainJob);
+    testsupport::RunOptions ro;
+    ro.env["PPD"] = kPpd;
+    RunResult r = testsupport::run({kFilter, "1", "u", "t", "1", "Offset=False", spool.file("job.ps")}, ro);
+    ASSERT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out, header("@PJL SET OFFSET = OFF\n") + kPlainJob + endOfJob());
+}
+
+TEST_F(FilterProgram, EncodedValuesArePiecedDecodedAndCheckedForControlBytes) {
+    // SecureName arrives in two pieces of hexadecimal text ("Jo" "b").
+    RunResult r = filter("OutputMethod=Secure SecureName#01=4A6F SecureName#02=62 SecureKey=31323334", kPlainJob);
+    ASSERT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out.substr(0, r.out.find("%!PS")),
+              header("@PJL SET HOLD = ON\n@PJL SET HOLDTYPE = PRIVATE\n@PJL SET HOLDNAME = \"Job\"\n"
+                     "@PJL SET HOLDKEY = \"31323334\"\n"));
+
+    // A name whose bytes hold a newline would add PJL commands of its own: the line is dropped.
+    r = filter("OutputMethod=Secure SecureName=410A4050" "4A4C SecureKey=31 ZRCollate=False", kPlainJob);
+    ASSERT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out.substr(0, r.out.find("%!PS")), header("@PJL SET COLLATE = OFF\n"));
+}
+
+TEST_F(FilterProgram, LoginNameFallsBackToTheJobOwner) {
+    RunResult r = filter("JobNameType=Owner com.apple.print.JobInfo.PMJobOwner=alice", kPlainJob);
+    EXPECT_EQ(r.out.substr(0, r.out.find("%!PS")), header("@PJL SET USERNAME = \"alice\"\n"));
+    r = filter("JobNameType=Owner", kPlainJob);
+    EXPECT_EQ(r.out.substr(0, r.out.find("%!PS")), header(""));
+}
+
+TEST_F(FilterProgram, JobThatBringsItsOwnPjlKeepsItWithTheRulesInside) {
+    std::string job = kUEL + "@PJL JOB NAME=\"x\"\n@PJL ENTER LANGUAGE = POSTSCRIPT\n" + kPlainJob + kUEL +
+                      "@PJL EOJ\n" + kUEL + "\n";
+    RunResult r = filter("Offset=True", job);
+    ASSERT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out, kUEL + "@PJL JOB\n" + "@PJL SET OFFSET = ON\n@PJL ENTER LANGUAGE = POSTSCRIPT\n" + kPlainJob +
+                         kUEL + "@PJL EOJ\n" + kUEL + "\n");
+
+    // A job name line without the UEL is dropped.
+    r = filter("", "@PJL JOB NAME=\"y\"\n" + kPlainJob);
+    EXPECT_EQ(r.out.find("@PJL JOB NAME"), std::string::npos);
+}
+
+TEST_F(FilterProgram, BinaryBlocksAndTheTrailingCtrlDPassAsBytes) {
+    std::string binary = std::string("%%BeginBinary: 12\n") + "%%BeginFeature: *ZRInputSlot Auto\n" +
+                         std::string("\x00\x01\xff\r\n", 5) + "%%EndBinary\n";
+    std::string job = "%!PS-Adobe-3.0\n%%EndComments\n" + binary + "%%EOF\n\x04";
+    RunResult r = filter("ZRInputSlot=Tray2", job);
+    ASSERT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out, header("") + "%!PS-Adobe-3.0\n%%EndComments\n" + binary + "%%EOF\n" + endOfJob());
+}
+
+TEST_F(FilterProgram, FeatureCodeIsReplacedByItsRuleOrPassesWhole) {
+    std::string job = "%!PS-Adobe-3.0\n%%BeginSetup\n"
+                      "%%BeginFeature: *ZRInputSlot Auto\nold tray code\nmore old code\n%%EndFeature\n"
+                      "%%BeginFeature: *ZRDuplex Double\nold duplex 1\nold duplex 2\n%%EndFeature\n"
+                      "%%EndSetup\n";
+    // ZRDuplex=Double picks its code by Binding, which is missing: nothing is
+    // written for it, so its own code stays whole.
+    RunResult r = filter("ZRInputSlot=tray3 ZRDuplex=Double", job);
+    ASSERT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out, header("") + "%!PS-Adobe-3.0\n%%BeginSetup\n%%BeginFeature: *ZRInputSlot Auto\n"
+                                  "old tray code\nmore old code\n"
+                                  "<</PclOrientation 0>> /ZROptions /ProcSet findresource /setZRoptions get exec\n"
+                                  "%%EndFeature\n"
+                                  "%%BeginFeature: *ZRDuplex Double\nold duplex 1\nold duplex 2\n%%EndFeature\n"
+                                  "%%EndSetup\n" + endOfJob());
+    // tray3 is not a choice of the rule (values match exactly); Tray3 is.
+    r = filter("ZRInputSlot=Tray3 ZRDuplex=Double Binding=ShortEdge orientation-requested=4", job);
+    EXPECT_EQ(r.out, header("") + "%!PS-Adobe-3.0\n%%BeginSetup\n%%BeginFeature: *ZRInputSlot Auto\n"
+                                  "<</ManualFeed false /MediaPosition 1>>setpagedevice\n"
+                                  "<</PclOrientation 1>> /ZROptions /ProcSet findresource /setZRoptions get exec\n"
+                                  "%%EndFeature\n%%BeginFeature: *ZRDuplex Double\n"
+                                  "<</Duplex true /Tumble true>>setpagedevice\n%%EndFeature\n"
+                                  "%%EndSetup\n" + endOfJob());
+}
+
+TEST_F(FilterProgram, BorderFrameShrinksByOnePointOfTheUnscaledPage) {
+    std::string job = "%!PS-Adobe-3.0\n0 0 translate 0.5 0.5 scale\n10.00 10.00 100.00 200.00 ESPrs\n"
+                      "0 0 translate 0 0 scale\n1 2 3 4 ESPrs\n";
+    RunResult r = filter("com.apple.print.PrintSettings.PMBorder..b.=True com.apple.print.PrintSettings.PMBorderType..n.=1",
+                         job);
+    ASSERT_EQ(r.exitCode, 0);
+    // The second frame follows a scale of 0: it is left alone.
+    EXPECT_EQ(r.out, header("") + "%!PS-Adobe-3.0\n0 0 translate 0.5 0.5 scale\n12.00 12.00 96.00 196.00 ESPrs\r\n"
+                                  "0 0 translate 0 0 scale\n1 2 3 4 ESPrs\n" + endOfJob());
+}
+
+TEST_F(FilterProgram, RotationFollowsEachPageSetup) {
+    std::string job = "%!PS-Adobe-3.0\n%%Creator: cgpdftops\n%%Page: 1 1\n%%BeginPageSetup\ncg_md begin\n"
+                      "%%EndPageSetup\nshowpage\n%%Page: 2 2\n%%BeginPageSetup\n%%EndPageSetup\nshowpage\n";
+    RunResult r = filter("Rotate180=True orientation-requested=4", job);
+    ASSERT_EQ(r.exitCode, 0);
+    // cgpdftops: the setup comment moves down to "cg_md begin"; one without it is not written.
+    const std::string turn = "currentpagedevice /PageSize get aload pop exch translate 180 rotate\n";
+    EXPECT_EQ(r.out, header("") + "%!PS-Adobe-3.0\n%%Creator: cgpdftops\n%%Page: 1 1\n%%BeginPageSetup\ncg_md begin\n" +
+                         turn + "%%EndPageSetup\nshowpage\n%%Page: 2 2\n%%EndPageSetup\nshowpage\n" + endOfJob());
+
+    // Other producers keep their setup comment where it is.
+    r = filter("Rotate180=True ZRDuplex=BookletL", "%!PS-Adobe-3.0\n%%Creator: pstops\n%%Page: 1 1\n%%BeginPageSetup\nx\n");
+    EXPECT_NE(r.out.find("%%BeginPageSetup\ncurrentpagedevice /PageSize get aload pop translate 180 rotate\nx\n"),
+              std::string::npos);
+}
+
+TEST_F(FilterProgram, SpoolModeRemovesItsFilesAndFailsLoudlyWithoutASpoolFolder) {
+    RunResult r = filter("ZRDuplex=BookletR", kPlainJob);
+    ASSERT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out.substr(0, 4), kUEL.substr(0, 4));
+    EXPECT_TRUE(spoolFiles().empty());
+
+    testsupport::RunOptions ro;
+    ro.env["PPD"] = kPpd;
+    ro.env["TMPDIR"] = spool.file("missing");
+    ro.input = kPlainJob;
+    r = testsupport::run({kFilter, "1", "u", "t", "1", "FrontCoverPage=True FrontCoverOption=BlankPrinter"}, ro);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err.rfind("ERROR: ", 0), 0u);
+}
+
+TEST_F(FilterProgram, LongLinesComeThroughInPiecesUnchanged) {
+    std::string longLine(5000, 'x');
+    std::string job = "%!PS-Adobe-3.0\n" + longLine + "\r\nlone\rend\n";
+    RunResult r = filter("", job);
+    ASSERT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out, header("") + job + endOfJob());
+}
