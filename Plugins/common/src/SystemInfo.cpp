@@ -37,7 +37,10 @@ long GetSystemVersion() {
     return (bcd(major % 100) << 8) | (bcd(minor > 9 ? 9 : minor) << 4) | (bugfix > 9 ? 9 : bugfix);
 }
 
-bool bIsSystemAtLeast_10_5() { return CompareVersionStr(GetSystemVersionStr(), "10.5.0") >= 0; }
+bool bIsSystemAtLeast_10_5() {
+    static const bool atLeast = CompareVersionStr(GetSystemVersionStr(), "10.5.0") >= 0;
+    return atLeast;
+}
 
 cf::Value CreateProductNameCFStringFromPPD(const ppd_file_t* ppd) {
     if (!ppd || !ppd->product) return {};

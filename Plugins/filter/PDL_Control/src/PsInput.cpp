@@ -1,7 +1,10 @@
 #include "pdl/PsInput.h"
 
+#include "pdl/ByteScan.h"
+
 #include <cerrno>
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
@@ -58,7 +61,10 @@ bool PsInput::seek(off_t offset) {
     return true;
 }
 
-size_t PsInput::readLine(char* buffer, size_t capacity, bool* atEnd) {
+size_t PsInput::readLine(char* buffer, size_t capacity, bool* atEnd, LineBytes* bytes) {
+    LineBytes scratch{};
+    LineBytes& seen = bytes ? *bytes : scratch;
+    seen = LineBytes{SIZE_MAX, false, false, false};
     size_t stored = 0;
     size_t room = capacity - 1;
     *atEnd = false;
@@ -69,11 +75,9 @@ size_t PsInput::readLine(char* buffer, size_t capacity, bool* atEnd) {
         }
         const char* start = buf_.get() + pos_;
         size_t span = std::min(end_ - pos_, room - stored);
-        auto* lf = static_cast<const char*>(memchr(start, '\n', span));
-        size_t upto = lf ? static_cast<size_t>(lf - start) : span;
-        auto* cr = static_cast<const char*>(memchr(start, '\r', upto));
-        if (cr) {
-            size_t n = static_cast<size_t>(cr - start) + 1;
+        size_t end = zrFindLineEnd(start, span, stored, &seen);
+        if (end < span && start[end] == '\r') {
+            size_t n = end + 1;
             memcpy(buffer + stored, start, n);
             stored += n;
             pos_ += n;
@@ -84,8 +88,8 @@ size_t PsInput::readLine(char* buffer, size_t capacity, bool* atEnd) {
             }
             break;
         }
-        if (lf) {
-            size_t n = upto + 1;
+        if (end < span) {
+            size_t n = end + 1;
             memcpy(buffer + stored, start, n);
             stored += n;
             pos_ += n;
@@ -96,13 +100,18 @@ size_t PsInput::readLine(char* buffer, size_t capacity, bool* atEnd) {
         pos_ += span;
     }
     buffer[stored] = '\0';
+    if (seen.textLength > stored) seen.textLength = stored;
     return stored;
 }
 
 char* psgets(char* buffer, size_t* length, PsInput* stream) {
+    return psgetsClassified(buffer, length, stream, nullptr);
+}
+
+char* psgetsClassified(char* buffer, size_t* length, PsInput* stream, LineBytes* bytes) {
     if (!buffer || !length || !stream || *length <= 1) return nullptr;
     bool atEnd = false;
-    size_t n = stream->readLine(buffer, *length, &atEnd);
+    size_t n = stream->readLine(buffer, *length, &atEnd, bytes);
     *length = n;
     return atEnd ? nullptr : buffer;
 }

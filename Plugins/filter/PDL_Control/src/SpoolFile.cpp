@@ -13,6 +13,30 @@ namespace {
 bool gSpoolFailed = false;
 bool gStreamFailed = false;
 
+// Standard output is the job stream: buffered here, in large writes.
+constexpr size_t kOutputBufferSize = 1 << 18;
+char gOutputBuffer[kOutputBufferSize];
+size_t gOutputUsed = 0;
+
+bool writeAll(int fd, const char* p, size_t n);
+
+void flushStandardOutput() {
+    if (gOutputUsed && !writeAll(STDOUT_FILENO, gOutputBuffer, gOutputUsed)) gStreamFailed = true;
+    gOutputUsed = 0;
+}
+
+void writeStandardOutput(const void* buffer, size_t length) {
+    if (gOutputUsed + length > kOutputBufferSize) {
+        flushStandardOutput();
+        if (length >= kOutputBufferSize) {
+            if (!writeAll(STDOUT_FILENO, static_cast<const char*>(buffer), length)) gStreamFailed = true;
+            return;
+        }
+    }
+    memcpy(gOutputBuffer + gOutputUsed, buffer, length);
+    gOutputUsed += length;
+}
+
 bool writeAll(int fd, const char* p, size_t n) {
     while (n > 0) {
         ssize_t w = ::write(fd, p, n);
@@ -66,6 +90,10 @@ void vWriteSpoolFile(const void* buffer, size_t length) {
 
 void vStreamWrite(const void* buffer, size_t length, FILE* stream) {
     if (length == 0) return;
+    if (stream == stdout) {
+        writeStandardOutput(buffer, length);
+        return;
+    }
     if (!stream || fwrite_unlocked(buffer, 1, length, stream) != length) gStreamFailed = true;
 }
 
@@ -83,6 +111,11 @@ void vWrappedFprintf(FILE* stream, const char* text, int spool) { vWrappedFwrite
 FILE* openDeallocSpoolFile() {
     if (cpSpoolFileAwithPID.empty()) return nullptr;
     return fopen(cpSpoolFileAwithPID.c_str(), "rbe");
+}
+
+bool vFlushJobStream() {
+    flushStandardOutput();
+    return !gStreamFailed;
 }
 
 bool bSpoolWriteFailed() { return gSpoolFailed; }

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "common/SystemInfo.h"
+#include "pdl/ByteScan.h"
 #include "pdl/FilterGlobals.h"
 #include "pdl/FilterName.h"
 #include "pdl/PjlWriter.h"
@@ -28,16 +29,38 @@ struct Line {
     char* text;
     size_t* length;
     bool percent = false, at = false, esc = false;
+    // Where "%%" stands in the line: every DSC test starts there.
+    static constexpr int kMaxMarks = 4;
+    int marks = 0;  // -1: too many to list, search the whole line
+    size_t mark[kMaxMarks] = {};
 
-    Line(char* t, size_t* n) : text(t), length(n) { refresh(); }
-    void refresh() {
-        size_t n = strnlen(text, *length);
-        percent = memchr(text, '%', n) != nullptr;
-        at = memchr(text, '@', n) != nullptr;
-        esc = memchr(text, 0x1b, n) != nullptr;
+    Line(char* t, size_t* n, const LineBytes* known) : text(t), length(n) {
+        if (known) take(*known);
+        else refresh();
+    }
+    void refresh() { take(zrClassifyLine(text, *length, kLineBufferSize)); }
+    void take(const LineBytes& b) {
+        percent = b.percent;
+        at = b.at;
+        esc = b.escape;
+        marks = 0;
+        for (const char* p = percent ? strstr(text, "%%") : nullptr; p; p = strstr(p + 1, "%%")) {
+            if (marks == kMaxMarks) {
+                marks = -1;
+                break;
+            }
+            mark[marks++] = static_cast<size_t>(p - text);
+        }
     }
     bool has(const char* needle) const { return strstr(text, needle) != nullptr; }
-    bool hasDsc(const char* needle) const { return percent && has(needle); }
+    // needle begins with "%%".
+    bool hasDsc(const char* needle) const {
+        if (marks < 0) return has(needle);
+        size_t n = strlen(needle) - 2;
+        for (int i = 0; i < marks; ++i)
+            if (strncmp(text + mark[i] + 2, needle + 2, n) == 0) return true;
+        return false;
+    }
     bool hasPjl(const char* needle) const { return at && has(needle); }
     bool hasUEL() const { return esc && has(kUEL); }
     void replace(const char* newText, size_t n) {
@@ -91,9 +114,9 @@ void vResetStreamScanner() {
 }
 
 void vStreamScanLine(char* text, size_t* length, char* scratch, char* featureKeyword, const ScanJob& job,
-                     StreamScanState* statePtr) {
+                     StreamScanState* statePtr, const LineBytes* known) {
     StreamScanState& st = *statePtr;
-    Line line(text, length);
+    Line line(text, length, known);
     const bool newer = bIsSystemAtLeast_10_5();
 
     // 1. A new PJL job after the end of the previous one; the Ctrl-D after %%EOF.

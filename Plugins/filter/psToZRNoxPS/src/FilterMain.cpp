@@ -41,7 +41,7 @@ const char* spoolDirectory() {
 // Starts the helper tool for one MAC address and waits for it. Returns false
 // when the process cannot fork.
 bool wakeDevice(const char* mac, PsInput* input, bool inputIsFile) {
-    fflush(stdout);
+    vFlushJobStream();
     pid_t pid = fork();
     if (pid < 0) return false;
     if (pid == 0) {
@@ -172,14 +172,15 @@ int psToZRNoxPSMain(int argc, char** argv) {
 
     for (;;) {
         size_t length = sizeof line;
-        if (!psgets(line, &length, input.get())) break;
+        LineBytes bytes;
+        if (!psgetsClassified(line, &length, input.get(), &bytes)) break;
         if (state[kBinaryMode]) {
             vWrappedFwrite(line, 1, length, stdout, job.spool ? 1 : 0);
             if (strstr(line, "%%EndBinary")) state[kBinaryMode] = 0;
             continue;
         }
         state[kWriteThisLine] = 1;
-        vStreamScanLine(line, &length, scratch, featureKeyword, job, &state);
+        vStreamScanLine(line, &length, scratch, featureKeyword, job, &state, &bytes);
     }
 
     if (state[kPjlJobOpened]) writeEndOfJob(job.spool);
@@ -198,7 +199,7 @@ int psToZRNoxPSMain(int argc, char** argv) {
     bool spoolFailed = bSpoolWriteFailed();
     ossFilterFreePsPjlTables(&ctrl1st);
     vRemoveSpoolFiles();
-    bool streamFailed = fflush(stdout) != 0 || ferror(stdout) || bStreamWriteFailed();
+    bool streamFailed = !vFlushJobStream();
     if (spoolFailed) {
         reportJobError("Unable to write the spool file.");
         return 1;

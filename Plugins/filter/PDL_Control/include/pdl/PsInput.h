@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+#include "pdl/ByteScan.h"
+
 class PsInput {
 public:
     // Reads fd; closes it at the end when owned.
@@ -20,7 +22,8 @@ public:
 
     int fd() const { return fd_; }
     // Reads one line of at most capacity - 1 bytes, see psgets.
-    size_t readLine(char* buffer, size_t capacity, bool* atEnd);
+    // What the line holds goes into *bytes when it is not null.
+    size_t readLine(char* buffer, size_t capacity, bool* atEnd, LineBytes* bytes = nullptr);
     // Offset of the next byte to be read.
     off_t tell() const { return bufferStart_ + static_cast<off_t>(pos_); }
     bool seek(off_t offset);
@@ -43,3 +46,5 @@ private:
 // stored (NUL bytes inside a line count). Null at the end of input with
 // nothing read.
 char* psgets(char* buffer, size_t* length, PsInput* stream);
+// The same, telling what the line holds of the bytes the scanner looks for.
+char* psgetsClassified(char* buffer, size_t* length, PsInput* stream, LineBytes* bytes);

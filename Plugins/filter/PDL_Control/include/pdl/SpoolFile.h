@@ -30,6 +30,8 @@ FILE* openDeallocSpoolFile();
 bool bSpoolWriteFailed();
 bool bStreamWriteFailed();
 void vResetWriteFailures();
+// Writes out what is buffered for standard output; false once any write failed.
+bool vFlushJobStream();
 // Checked writes straight to a stream, for the second pass.
 void vStreamWrite(const void* buffer, size_t length, FILE* stream);
 void vStreamPrint(FILE* stream, const char* text);

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "pdl/ByteScan.h"
 #include "pdl/PdlTables.h"
 
 constexpr size_t kLineBufferSize = 4096;  // a line holds at most 4,095 bytes
@@ -69,8 +70,9 @@ struct ScanJob {
 
 // line: a kLineBufferSize buffer that the scanner may rewrite; *length its
 // bytes. scratch: kLineBufferSize bytes. featureKeyword: kPdlNameField bytes.
+// known: what the reader found the line to hold, or null to look again.
 void vStreamScanLine(char* line, size_t* length, char* scratch, char* featureKeyword, const ScanJob& job,
-                     StreamScanState* state);
+                     StreamScanState* state, const LineBytes* known = nullptr);
 
 // The scanner's process-wide values back to their start (tests run many jobs).
 void vResetStreamScanner();
