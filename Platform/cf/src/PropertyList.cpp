@@ -100,11 +100,20 @@ Value fromPlist(plist_t node, int depth) {
     }
 }
 
+// XML 1.0 cannot carry C0 control characters other than tab, LF and CR, nor
+// a NUL: a strict reader would refuse the whole file.
+bool xmlSafeText(const std::string& s) {
+    for (unsigned char c : s)
+        if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') return false;
+    return true;
+}
+
 plist_t toPlist(const Value& v, int depth) {
     if (depth > kMaxDepth) return nullptr;
     switch (v.type()) {
     case Type::String:
     case Type::URL:
+        if (!xmlSafeText(*v.asString())) return nullptr;
         return plist_new_string(v.asString()->c_str());
     case Type::Number:
         if (v.isRealNumber()) return plist_new_real(*v.asReal());
@@ -132,6 +141,7 @@ plist_t toPlist(const Value& v, int depth) {
     case Type::Dictionary: {
         plist_t d = plist_new_dict();
         for (const auto& [k, e] : *v.asDictionary()) {
+            if (!xmlSafeText(k)) { plist_free(d); return nullptr; }
             plist_t n = toPlist(e, depth + 1);
             if (!n) { plist_free(d); return nullptr; }
             plist_dict_set_item(d, k.c_str(), n);

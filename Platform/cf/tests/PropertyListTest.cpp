@@ -96,6 +96,9 @@ TEST_F(PropertyListFiles, WriteNeverFollowsASymbolicLink) {
     EXPECT_EQ(text, "keep");
     EXPECT_EQ(cf::writePropertyList(file("missing/x.plist"), sample()), -1);
     EXPECT_EQ(cf::writePropertyList(file("null.plist"), Value()), -1);
+    Value control = Value::dictionary({{"k", Value::array({Value::string("a\x01b")})}});
+    EXPECT_EQ(cf::writePropertyList(file("null.plist"), control), -1);
+    EXPECT_EQ(cf::writePropertyList(file("null.plist"), Value::dictionary({{std::string("k\0", 2), Value::integer(1)}})), -1);
     EXPECT_FALSE(fs::exists(file("null.plist")));
 }
 

@@ -17,7 +17,8 @@ Value readPropertyList(const std::string& path);
 // Same, but only a dictionary counts: anything else gives the null value.
 Value readDictionary(const std::string& path);
 
-// The XML form of a value; empty when it cannot be written (a null value).
+// The XML form of a value; empty when it cannot be written: a null value, or a
+// text holding a control character that XML cannot carry (data values can).
 std::string toXml(const Value& v);
 
 // Writes the XML form atomically: a temporary file in the same folder, fsync,
