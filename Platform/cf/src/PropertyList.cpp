@@ -177,8 +177,12 @@ Value parsePropertyList(const void* bytes, size_t length) {
     return fromPlist(root, 0);
 }
 
-Value readPropertyList(const std::string& path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+Value readPropertyList(const std::string& path) { return readPropertyListAt(path, false); }
+Value readPropertyListNoFollow(const std::string& path) { return readPropertyListAt(path, true); }
+
+Value readPropertyListAt(const std::string& path, bool noFollow) {
+    // O_NONBLOCK: a FIFO in place of the file must not hang the reader.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | (noFollow ? O_NOFOLLOW : 0));
     if (fd < 0) return {};
     std::string buf;
     struct stat st {};

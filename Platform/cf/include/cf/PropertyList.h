@@ -11,8 +11,12 @@ namespace cf {
 // Parses XML or binary property-list bytes; the null value when they are not one.
 Value parsePropertyList(const void* bytes, size_t length);
 
-// Reads a property-list file; the null value for a missing, unreadable or broken file.
+// Reads a property-list file; the null value for a missing, unreadable or
+// broken file, or one that is not a regular file.
 Value readPropertyList(const std::string& path);
+// The same, but a symbolic link in place of the file counts as missing.
+Value readPropertyListNoFollow(const std::string& path);
+Value readPropertyListAt(const std::string& path, bool noFollow);
 
 // Same, but only a dictionary counts: anything else gives the null value.
 Value readDictionary(const std::string& path);

@@ -1,0 +1,106 @@
+// The print session: one per print dialog, shared by the bundles it loads.
+//
+// A plug-in holds a ZRSession, an opaque handle of its own bundle on the
+// shared print session; every function whose name ends in Argument takes it.
+// The host (and the tests) make sessions with pde::CreatePrintSession and
+// pde::CreatePluginSession; the plug-ins only receive the handle.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cf/Value.h"
+#include "common/PrintSettings.h"
+
+struct ZRSessionRecord;
+using ZRSession = ZRSessionRecord*;
+
+namespace pde {
+
+// Where the framework finds and keeps its files. Installed() gives the fixed
+// system paths; tests give their own folders.
+struct Paths {
+    std::string userPreferencesDir;   // UserPList: <dir>/<product>/<queue>.plist
+    std::string adminPreferencesDir;  // AdminPList: <dir>/<product>/<queue>.plist
+    std::string customInfoDir;        // CustomInfoPList: <dir>/<product>.plist
+    std::string pdePlistDir;          // the PDE property list: <dir>/<product>.plist
+    std::string pictureDir;           // the product's pictures: <dir>/<product>
+    std::string entryPlistPath;       // the filter customisation file: entry dictionary and encode lists
+    std::string userSealKeyPath;      // the user's key for secrets at rest (0600)
+    std::string adminSealKeyPath;     // the installation's key for secrets of AdminPList
+
+    // The system's paths, the user's own below the home folder.
+    static Paths Installed();
+};
+
+// An alert the framework asks the UI driver to answer.
+struct AlertRequest {
+    int32_t style = 0;
+    std::string message;
+    std::string informative;
+    std::vector<std::string> buttons;  // in order; the first is the default button
+};
+
+// Answers what a person would answer: the host scripts it, tests fake it.
+class UiDriver {
+public:
+    virtual ~UiDriver();
+    // The 0-based index of the chosen button, or -1 when there is no answer.
+    virtual int answerAlert(const AlertRequest& alert) = 0;
+};
+
+struct PrintSessionSetup {
+    std::string queueName;
+    std::string ppdPath;            // the queue's PPD; empty for a queue without one
+    Paths paths;
+    UiDriver* driver = nullptr;     // not owned; null answers no alert
+    cf::Value printSettings;        // initial job settings (a dictionary), may be null
+};
+
+class PrintSession;
+
+// Opens the PPD, reads the encode lists and the paper-type conversion.
+// Never fails: what cannot be read stays empty.
+std::shared_ptr<PrintSession> CreatePrintSession(const PrintSessionSetup& setup);
+
+struct ZRSessionDeleter {
+    void operator()(ZRSessionRecord* session) const;
+};
+using ZRSessionOwner = std::unique_ptr<ZRSessionRecord, ZRSessionDeleter>;
+
+// A bundle's handle: pluginName names its CustomInfoPList section ("Tray"),
+// resourcesDir its string tables.
+ZRSessionOwner CreatePluginSession(std::shared_ptr<PrintSession> print, std::string pluginName,
+                                   std::string resourcesDir);
+
+// The alerts shown so far and how many found no answer (for the host's report).
+const std::vector<AlertRequest>& SessionAlerts(ZRSession session);
+int SessionUnansweredAlerts(ZRSession session);
+
+}  // namespace pde
+
+// The framework's own record of the print session.
+struct PDECoreContext {
+    cf::Value encodeKeys;         // JobTicketEncodeType: keys stored as hexadecimal text
+    cf::Value desKeys;            // JobTicketDesType
+    cf::Value aesKeys;            // JobTicketAesType: enciphered with the custom key when it is on
+    cf::Value convertDictionary;  // the paper-type conversion (MIBCustom of UserPList), or null
+    void* constraintHelpTable = nullptr;  // the UI constraint help table; none is built yet
+};
+
+// Session.
+cf::Value PDECoreGetPPDProductNameArgument(ZRSession session);  // null: not a queue of this driver
+cf::Value PDECoreGetPrintQueueNameArgument(ZRSession session);
+cf::Value PDECoreGetPluginNameArgument(ZRSession session);
+PMPrintSettings PDECoreGetPrintSettingZRDictionary(ZRSession session);  // container 1, not owned
+PMPrintSettings PDECoreGetPageFormatZRDictionary(ZRSession session);    // the page format, not owned
+bool PDECoreIsPrintedArgument(ZRSession session);                        // set while Print runs
+void PDECoreSetPrintedArgument(ZRSession session, bool printed);
+PDECoreContext* PDECoreGetContextArgument(ZRSession session);
+PDECoreContext* ZRPDECoreGetContextArgument(ZRSession session);
+
+// The dictionary kept for the print session (ModelDictionary).
+cf::Value PDECoreGetModelDictionary(ZRSession session);
+void PDECoreSetModelDictionary(ZRSession session, const cf::Value& dictionary);

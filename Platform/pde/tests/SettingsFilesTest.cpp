@@ -1,0 +1,198 @@
+// Settings files and driver data: paths from product and queue names,
+// modes, links, broken files, and secrets sealed at rest.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "Seal.h"
+#include "TestSupport.h"
+#include "pde/SettingsFiles.h"
+
+namespace {
+
+using pdetest::Str;
+
+mode_t ModeOf(const std::string& path) {
+    struct stat st {};
+    return lstat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0;
+}
+
+// What python3's plistlib reads from the file: one "key=value" line per entry.
+std::string ReadWithPlistlib(const std::string& path) {
+    std::string cmd = "python3 -c 'import plistlib,sys\n"
+                      "d=plistlib.load(open(sys.argv[1],\"rb\"))\n"
+                      "for k in sorted(d): print(k+\"=\"+str(d[k]))' '" + path + "'";
+    std::string out;
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return out;
+    char buf[512];
+    while (fgets(buf, sizeof buf, p)) out += buf;
+    return pclose(p) == 0 ? out : "python3 failed";
+}
+
+class SettingsFilesTest : public pdetest::SessionTest {
+protected:
+    void SetUp() override { Open(); }
+    std::string UserPath() { return *pde::UserPListPath(paths, product, queue).asString(); }
+    std::string AdminPath() { return *pde::AdminPListPath(paths, product, queue).asString(); }
+    cf::Value Settings() {
+        cf::MutableDictionary d;
+        d.set("SecureName", Str("4A6F"));     // an identifier: stays readable
+        d.set("SecureKey", Str("7365637265"));  // a password in its job-ticket form
+        d.set("SecureSaveConfig", cf::Value::boolean(true));
+        return d.build();
+    }
+};
+
+TEST(SettingsNames, PathsRejectNamesThatLeaveTheirFolder) {
+    const std::string bad[] = {"", ".", "..", "a/b", "/etc", "x..y", "a\x01" "b", "tab\t", "del\x7f",
+                               std::string("a\0b", 3)};
+    pde::Paths paths = pdetest::PathsUnder("/root-of-test");
+    for (const std::string& name : bad) {
+        EXPECT_FALSE(pde::IsSafeFileName(name)) << name;
+        EXPECT_EQ(pde::UserPListPath(paths, Str("VELORAN 48Q-5t"), cf::Value::string(name)), cf::Value()) << name;
+        EXPECT_EQ(pde::AdminPListPath(paths, cf::Value::string(name), Str("Office")), cf::Value()) << name;
+    }
+    EXPECT_EQ(pde::UserPListPath(paths, Str("VELORAN 48Q-5t"), Str("Floor 2.Office")),
+              Str("/root-of-test/home/Library/Preferences/VELORAN/48Q-5t/VELORAN 48Q-5t/Floor 2.Office.plist"));
+    EXPECT_EQ(pde::UserPListPath(paths, cf::Value(), Str("Office")), cf::Value());
+}
+
+TEST_F(SettingsFilesTest, UserPListRoundTripsWithItsSecretsSealed) {
+    auto settings = CreateUserPlistZRDictionaryArgument(session);  // no file yet: empty
+    ASSERT_NE(settings, nullptr);
+    EXPECT_EQ(settings->count(), 0u);
+    *settings = cf::MutableDictionary(Settings());
+    ASSERT_EQ(WriteUserPlistZRDictionaryArgument(session, settings.get()), 0);
+
+    EXPECT_EQ(ModeOf(UserPath()), 0600u);
+    EXPECT_EQ(ModeOf(paths.userSealKeyPath), 0600u);
+    std::string seen = ReadWithPlistlib(UserPath());
+    EXPECT_NE(seen.find("SecureName=4A6F\n"), std::string::npos) << seen;
+    EXPECT_NE(seen.find("SecureSaveConfig=True\n"), std::string::npos) << seen;
+    EXPECT_NE(seen.find("SecureKey=ZRSEAL1:"), std::string::npos) << seen;
+    EXPECT_EQ(seen.find("7365637265"), std::string::npos) << seen;  // the secret is not in the file
+
+    auto back = CreateUserPlistZRDictionaryArgument(session);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->build(), Settings());
+}
+
+TEST(InstalledPaths, TheUserFilesLiveInTheHomeFolder) {
+    pdetest::TempDir home;
+    const char* old = getenv("HOME");
+    std::string saved = old ? old : "";
+    setenv("HOME", home.path().c_str(), 1);
+    cf::Value path = CreateUserPListPathString(Str("VELORAN 48Q-5t"), Str("Office"));
+    pde::Paths installed = pde::Paths::Installed();
+    if (old) setenv("HOME", saved.c_str(), 1); else unsetenv("HOME");
+    EXPECT_EQ(path, cf::Value::string(home.path() + "/Library/Preferences/VELORAN/48Q-5t/VELORAN 48Q-5t/Office.plist"));
+    EXPECT_EQ(installed.userSealKeyPath, home.path() + "/Library/Preferences/VELORAN/48Q-5t/.SettingsSealKey");
+    EXPECT_TRUE(installed.entryPlistPath.ends_with("/Library/Printers/VELORAN/48Q-5t/Plist/FilterCustomize.plist"));
+}
+
+TEST_F(SettingsFilesTest, ASealedSecretWithoutItsKeyIsDropped) {
+    ASSERT_EQ(pde::WriteUserPList(paths, product, queue, Settings()), 0);
+    std::filesystem::remove(paths.userSealKeyPath);
+    pde::SealKey other;
+    ASSERT_TRUE(pde::LoadSealKey(paths.userSealKeyPath, pde::SealKeyAccess::Private, true, &other));
+    cf::Value read = pde::ReadUserPList(paths, product, queue);
+    EXPECT_EQ(read.get("SecureKey"), cf::Value());  // does not open under another key
+    EXPECT_EQ(read.get("SecureName"), Str("4A6F"));
+}
+
+TEST_F(SettingsFilesTest, AKeyOpenToOthersIsNotUsed) {
+    ASSERT_EQ(pde::WriteUserPList(paths, product, queue, Settings()), 0);
+    chmod(paths.userSealKeyPath.c_str(), 0644);
+    EXPECT_EQ(pde::ReadUserPList(paths, product, queue).get("SecureKey"), cf::Value());
+    EXPECT_EQ(pde::WriteUserPList(paths, product, queue, Settings()), -1);  // never in the clear
+    EXPECT_EQ(pde::ReadUserPList(paths, product, queue).get("SecureName"), Str("4A6F"));  // the old file stands
+}
+
+TEST_F(SettingsFilesTest, BrokenFilesAndLinks) {
+    pdetest::WriteTextFile(UserPath(), "<plist><dict><key>a</key>");
+    EXPECT_EQ(CreateUserPlistZRDictionaryArgument(session), nullptr);
+    EXPECT_EQ(WriteUserPlistZRDictionaryArgument(session, nullptr), -1);
+
+    std::string target = dir.path() + "/elsewhere.plist";
+    pdetest::WritePlist(target, cf::Value::dictionary({{"Other", Str("x")}}));
+    std::filesystem::remove(UserPath());
+    std::filesystem::create_symlink(target, UserPath());
+    EXPECT_EQ(pde::ReadUserPList(paths, product, queue), cf::Value());  // not followed
+    EXPECT_EQ(pde::WriteUserPList(paths, product, queue, Settings()), -1);
+    EXPECT_EQ(pde::ReadPropertyListNoFollow(target).get("Other"), Str("x"));  // untouched
+
+    std::filesystem::remove(UserPath());
+    ASSERT_EQ(mkfifo(UserPath().c_str(), 0600), 0);  // a FIFO must not hang the reader
+    EXPECT_EQ(pde::ReadUserPList(paths, product, queue), cf::Value());
+}
+
+TEST_F(SettingsFilesTest, AdminPListIsSharedReadable) {
+    EXPECT_EQ(CreateAdminPListDictionaryArgument(session), nullptr);  // none yet
+    auto admin = CreateAdminPlistZRDictionary(session);
+    ASSERT_NE(admin, nullptr);
+    admin->set("PopupAuthentication", Str("True"));
+    admin->set("CustomAESKeyInfo", Str("site key"));
+    ASSERT_EQ(WriteAdminPlistDictionaryArgument(session, admin.get()), 0);
+    EXPECT_EQ(ModeOf(AdminPath()), 0644u);
+    EXPECT_EQ(ModeOf(paths.adminSealKeyPath), 0644u);
+    EXPECT_EQ(pdetest::ReadTextFile(AdminPath()).find("site key"), std::string::npos);
+    auto back = CreateAdminPListDictionaryArgument(session);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->get("CustomAESKeyInfo"), Str("site key"));
+    EXPECT_EQ(back->get("PopupAuthentication"), Str("True"));
+}
+
+TEST_F(SettingsFilesTest, WritesGoOnlyToTheSettingsFiles) {
+    cf::MutableDictionary d;
+    d.set("A", Str("b"));
+    std::string outside = dir.path() + "/outside.plist";
+    EXPECT_EQ(WriteDictionaryToPlistFile(d.build(), Str(outside.c_str()), product, queue), -1);
+    EXPECT_EQ(WriteZRDictionaryToPlistFile(&d, Str(outside.c_str())), -1);
+    EXPECT_EQ(WriteZRDictionaryToPlistFile(&d, Str("/etc/passwd")), -1);
+    EXPECT_FALSE(std::filesystem::exists(outside));
+}
+
+TEST_F(SettingsFilesTest, WritableMeansTheFileOrTheFolderItWouldBeMadeIn) {
+    std::string free = dir.path() + "/new/folder/file.plist";
+    EXPECT_TRUE(pde::IsPathWritable(free));
+    std::filesystem::create_directories(dir.path() + "/locked");
+    chmod((dir.path() + "/locked").c_str(), 0555);
+    std::string locked = dir.path() + "/locked/sub/file.plist";
+    // Root passes every permission test: ask as another user.
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(3);
+        _exit(pde::IsPathWritable(locked) ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_FALSE(pde::IsPathWritable(""));
+}
+
+TEST_F(SettingsFilesTest, DriverDataIsReadFromItsFolders) {
+    cf::Value tray = cf::Value::dictionary({{"DialogType", Str("2M")}});
+    pdetest::WritePlist(paths.customInfoDir + "/VELORAN 48Q-5t.plist", cf::Value::dictionary({{"Tray", tray}}));
+    pdetest::WritePlist(paths.entryPlistPath,
+                        cf::Value::dictionary({{"AccountTrack", cf::Value::dictionary({{"DialogType", Str("1P")}})}}));
+    EXPECT_EQ(MyPListCreateCustomInfoDictionary(product, "Tray", session), tray);
+    EXPECT_EQ(MyPListCreateCustomInfoDictionary(product, "Cover", session), cf::Value());
+    EXPECT_EQ(MyPListCreateRootDictionary(product, session).count(), 1u);
+    EXPECT_EQ(MyPListCreateCustomInfoDictionary(Str("../VELORAN 48Q-5t"), "Tray", session), cf::Value());
+    EXPECT_EQ(MyEntryPListCreateCustomDictionaryArgument(product, session).get("AccountTrack").get("DialogType"),
+              Str("1P"));
+    EXPECT_EQ(MyPListCreateDictionaryFromPath(Str((dir.path() + "/missing.plist").c_str())), cf::Value());
+    EXPECT_NE(PDECoreCopyPDEPlistPathString(product).asString()->find("/Plist/PDE/VELORAN 48Q-5t.plist"),
+              std::string::npos);
+    EXPECT_EQ(PDECoreCopyPictDirectoryPathString(Str("a/b")), cf::Value());
+}
+
+}  // namespace
