@@ -1,0 +1,48 @@
+// One SNMPv1 GET for the helper's "PdeSnmpGet_XPC" request.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "mib/SNMPMessage.h"
+
+// Process-wide, shared by every request on every connection.
+extern std::atomic<int64_t> gSnmpTimeout;  // reply wait in ms
+extern std::atomic<int> gSnmpRetries;      // kept, not used
+extern std::atomic<int> gCancelFlag;       // non-zero: requests end with -1
+
+constexpr int kSnmpCancelled = -1;
+constexpr int kSnmpBadValue = -50;
+constexpr int kSnmpNoAnswer = -9780;
+constexpr int kSnmpNotText = -30896;
+
+// Longest result text, in bytes.
+constexpr size_t kSnmpResultTextMax = 255;
+
+// The fields of the request string.
+struct SnmpRequest {
+    std::optional<std::string> valueType;
+    std::optional<std::string> cancelFlag;
+    std::optional<std::string> cancelFile;
+    std::optional<std::string> timeout;
+    std::optional<std::string> retries;
+    std::optional<std::string> hexFlag;
+    std::vector<std::string> arguments;  // number 3 the community, 6 the host, 7 the OID
+};
+
+SnmpRequest ParseSnmpRequest(std::string_view argument);
+
+struct SnmpResult {
+    int type = snmp_type::kOther;
+    int32_t integer = 0;
+    std::string text;
+};
+
+// Reads one value from port 161 of the numeric host. 0, or kSnmpCancelled,
+// kSnmpBadValue (the agent reported an error, or a value that is no integer,
+// text or object id), kSnmpNoAnswer, kSnmpNotText.
+int PdeSnmpGet(const std::vector<std::string>& arguments, SnmpResult& result, int wantedType, int rtnCharFlag);

@@ -1,0 +1,73 @@
+// Runs the staged helper tool as a caller would, with a private runtime
+// folder so that no two tests share a service.
+#pragma once
+
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "helper/XPCProtocol.h"
+#include "testsupport/Process.h"
+#include "xpc/Peer.h"
+#include "zr_paths.h"
+
+namespace tooltest {
+
+inline testsupport::RunResult runProgram(const std::string& program, const std::vector<std::string>& args) {
+    std::vector<std::string> argv = {program};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return testsupport::run(argv);
+}
+
+// The installed tool; its output is read to the end, which comes only when
+// every holder of its standard output has closed it.
+inline testsupport::RunResult runTool(const std::vector<std::string>& args) {
+    return runProgram(ZR_HELPER_TOOL_PATH, args);
+}
+
+// A private runtime folder as $XDG_RUNTIME_DIR for the test and what it starts.
+class PrivateRuntime : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(chmod(dir_.path().c_str(), 0700), 0);
+        setenv("XDG_RUNTIME_DIR", dir_.path().c_str(), 1);
+    }
+
+    std::string socketPath() const { return dir_.file(kZRHelperServiceName); }
+    bool runtimeFolderIsEmpty() const { return std::filesystem::is_empty(dir_.path()); }
+
+    testsupport::TempDir dir_;
+};
+
+inline pid_t parentOf(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    auto close = text.rfind(')');
+    if (close == std::string::npos) return -1;
+    char state;
+    int parent = -1;
+    return std::sscanf(text.c_str() + close + 1, " %c %d", &state, &parent) == 2 ? parent : -1;
+}
+
+// Children of this process that run the staged HelperService.
+inline std::vector<pid_t> serviceChildren() {
+    std::vector<pid_t> found;
+    std::string service = std::filesystem::canonical(ZR_HELPER_SERVICE_PATH).string();
+    DIR* proc = opendir("/proc");
+    if (!proc) return found;
+    for (dirent* e; (e = readdir(proc));) {
+        pid_t pid = std::atoi(e->d_name);
+        if (pid > 0 && parentOf(pid) == getpid() && xpc::ExecutablePathOf(pid) == service) found.push_back(pid);
+    }
+    closedir(proc);
+    return found;
+}
+
+}  // namespace tooltest
