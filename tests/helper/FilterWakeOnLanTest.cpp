@@ -18,18 +18,11 @@ namespace {
 const std::string kFilter = std::string(ZR_BINARY_DIR) + "/bin/psToZRNoxPS";
 const std::string kPpd = std::string(ZR_PPD_DIR) + "/VELORAN-48Q-5t.ppd";
 
-class FilterWakeOnLan : public tooltest::PrivateRuntime {
+class FilterWakeOnLan : public tooltest::ServiceRuntime {
 protected:
     void SetUp() override {
         if (!testsupport::EnterPrivateNetwork()) GTEST_SKIP() << "needs the right to make a network namespace";
-        tooltest::PrivateRuntime::SetUp();
-        prctl(PR_SET_CHILD_SUBREAPER, 1);
-    }
-    void TearDown() override {
-        for (pid_t pid : tooltest::serviceChildren()) {
-            kill(pid, SIGTERM);
-            waitpid(pid, nullptr, 0);
-        }
+        ServiceRuntime::SetUp();
     }
 
     // Starts the filter on a small job; its standard output is the returned pipe.

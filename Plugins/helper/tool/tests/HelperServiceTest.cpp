@@ -21,20 +21,11 @@ std::vector<unsigned char> magicPacket(const std::string& password) {
     return testsupport::ExpectedMagicPacket({0x00, 0x11, 0x22, 0x33, 0x44, 0x55}, password);
 }
 
-class ToolAndService : public tooltest::PrivateRuntime {
+class ToolAndService : public tooltest::ServiceRuntime {
 protected:
     void SetUp() override {
         if (!testsupport::EnterPrivateNetwork()) GTEST_SKIP() << "needs the right to make a network namespace";
-        // The service leaves the tool's process tree; as subreaper the test
-        // becomes its parent and can stop it by its process id.
-        ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
-        PrivateRuntime::SetUp();
-    }
-    void TearDown() override {
-        for (pid_t service : tooltest::serviceChildren()) {
-            kill(service, SIGTERM);
-            waitpid(service, nullptr, 0);
-        }
+        ServiceRuntime::SetUp();
     }
 
     pid_t theService() {

@@ -3,6 +3,9 @@
 #pragma once
 
 #include <dirent.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -69,5 +72,21 @@ inline std::vector<pid_t> serviceChildren() {
     closedir(proc);
     return found;
 }
+
+// A private runtime folder whose service the test stops: the service leaves
+// the tool's process tree, and as child subreaper the test becomes its parent.
+class ServiceRuntime : public PrivateRuntime {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+        PrivateRuntime::SetUp();
+    }
+    void TearDown() override {
+        for (pid_t service : serviceChildren()) {
+            kill(service, SIGTERM);
+            waitpid(service, nullptr, 0);
+        }
+    }
+};
 
 }  // namespace tooltest
