@@ -7,26 +7,23 @@
 #include <string>
 #include <vector>
 
+#include "FilterRun.h"
 #include "testsupport/Process.h"
-#include "zr_paths.h"
 
+using filterrun::endOfJob;
+using filterrun::header;
+using filterrun::kFilter;
+using filterrun::kPpd;
+using filterrun::kUEL;
 using testsupport::RunResult;
 using testsupport::TempDir;
 
 namespace {
 
-const std::string kFilter = std::string(ZR_BINARY_DIR) + "/bin/psToZRNoxPS";
-const std::string kPpd = std::string(ZR_PPD_DIR) + "/VELORAN-48Q-5t.ppd";
-const std::string kUEL = "\x1b%-12345X";
-
 class FilterProgram : public ::testing::Test {
 protected:
     RunResult filter(const std::string& options, const std::string& job) {
-        testsupport::RunOptions ro;
-        ro.env["PPD"] = kPpd;
-        ro.env["TMPDIR"] = spool.path();
-        ro.input = job;
-        return testsupport::run({kFilter, "7", "user", "title", "1", options}, ro);
+        return filterrun::runFilter(options, job, spool.path());
     }
     std::vector<std::string> spoolFiles() const {
         std::vector<std::string> names;
@@ -39,11 +36,6 @@ protected:
     }
     TempDir spool;
 };
-
-std::string header(const std::string& rules) {
-    return kUEL + "@PJL JOB\n" + rules + "@PJL ENTER LANGUAGE = POSTSCRIPT\n";
-}
-std::string endOfJob() { return kUEL + "@PJL EOJ\n" + kUEL + "\n"; }
 
 const std::string kPlainJob =
     "%!PS-Adobe-3.0\n%%Pages: 1\n%%EndComments\n%%Page: 1 1\n72 72 moveto (a) show\nshowpage\n%%EOF\n";
@@ -171,17 +163,34 @@ TEST_F(FilterProgram, BorderFrameShrinksByOnePointOfTheUnscaledPage) {
 TEST_F(FilterProgram, RotationFollowsEachPageSetup) {
     std::string job = "%!PS-Adobe-3.0\n%%Creator: cgpdftops\n%%Page: 1 1\n%%BeginPageSetup\ncg_md begin\n"
                       "%%EndPageSetup\nshowpage\n%%Page: 2 2\n%%BeginPageSetup\n%%EndPageSetup\nshowpage\n";
-    RunResult r = filter("Rotate180=True orientation-requested=4", job);
+    const std::string landscape =
+        "com.apple.print.subTicket.page_format_ticket..d.com.apple.print.PageFormat.PMOrientation..n.=2";
+    RunResult r = filter("Rotate180=True " + landscape, job);
     ASSERT_EQ(r.exitCode, 0);
     // cgpdftops: the setup comment moves down to "cg_md begin"; one without it is not written.
     const std::string turn = "currentpagedevice /PageSize get aload pop exch translate 180 rotate\n";
     EXPECT_EQ(r.out, header("") + "%!PS-Adobe-3.0\n%%Creator: cgpdftops\n%%Page: 1 1\n%%BeginPageSetup\ncg_md begin\n" +
                          turn + "%%EndPageSetup\nshowpage\n%%Page: 2 2\n%%EndPageSetup\nshowpage\n" + endOfJob());
 
+    // Pages that pstops turned for "orientation-requested" already lie as the paper does.
+    r = filter("Rotate180=True orientation-requested=4", job);
+    EXPECT_NE(r.out.find("%%BeginPageSetup\ncg_md begin\ncurrentpagedevice /PageSize get aload pop translate 180 rotate\n"),
+              std::string::npos);
+
     // Other producers keep their setup comment where it is.
     r = filter("Rotate180=True ZRDuplex=BookletL", "%!PS-Adobe-3.0\n%%Creator: pstops\n%%Page: 1 1\n%%BeginPageSetup\nx\n");
     EXPECT_NE(r.out.find("%%BeginPageSetup\ncurrentpagedevice /PageSize get aload pop translate 180 rotate\nx\n"),
               std::string::npos);
+
+    // Not spooled, every producer's pages are turned, except the n-up sheets of
+    // pictwpstops, which turn themselves.
+    r = filter("Rotate180=True", "%!PS-Adobe-3.0\n%%Creator: texttops\n%%Page: 1 1\n%%BeginPageSetup\nx\n");
+    EXPECT_NE(r.out.find("%%BeginPageSetup\ncurrentpagedevice /PageSize get aload pop translate 180 rotate\nx\n"),
+              std::string::npos);
+    r = filter("Rotate180=True com.apple.print.PrintSettings.PMLayoutRows..n.=1 "
+               "com.apple.print.PrintSettings.PMLayoutColumns..n.=2",
+               "%!PS-Adobe-3.0\n%%Creator: pictwpstops\n%%Page: 1 1\n%%BeginPageSetup\nx\n");
+    EXPECT_NE(r.out.find("%%BeginPageSetup\nx\n"), std::string::npos);
 }
 
 TEST_F(FilterProgram, SpoolModeRemovesItsFilesAndFailsLoudlyWithoutASpoolFolder) {

@@ -9,6 +9,7 @@
 #include "common/CFUtilities.h"
 #include "common/SystemInfo.h"
 #include "common/TextUtil.h"
+#include "pdl/FilterGlobals.h"
 
 namespace {
 
@@ -156,19 +157,24 @@ int iGetNupFaces(int count, cups_option_t* options) {
     return faces > 1000000 ? 1000000 : static_cast<int>(faces);
 }
 
-int iGetOrient(int count, cups_option_t* options) {
+namespace {
+int orientation(int count, cups_option_t* options, bool withRequested) {
     bool newer = bIsSystemAtLeast_10_5();
     const char* v = zrGetOption(newer ? kPageFormatOrientation : "ZRDocumentOrientation", count, options);
-    int orient;
+    int orient = 1;
     if (v) {
         orient = strcasecmp(v, "4") == 0 ? 4 : strcasecmp(v, "2") == 0 ? 2 : 1;
-    } else {
+    } else if (withRequested) {
         const char* req = zrGetOption("orientation-requested", count, options);
         orient = !req ? 1 : strcmp(req, "4") == 0 ? 2 : strcmp(req, "5") == 0 ? 4 : strcmp(req, "6") == 0 ? 3 : 1;
     }
     if (newer && iGetNupFaces(count, options) >= 2) orient = 1;
     return orient;
 }
+}  // namespace
+
+int iGetOrient(int count, cups_option_t* options) { return orientation(count, options, true); }
+int iGetPageOrient(int count, cups_option_t* options) { return orientation(count, options, false); }
 
 int iGetBooklet(int count, cups_option_t* options) {
     static constexpr PrefixCode kBooklets[] = {{"BookletL", 2}, {"BookletR", 1}, {"BookletU", 4}, {"BookletD", 3}};
@@ -201,6 +207,25 @@ int iGetDuplex(int count, cups_option_t* options) {
     const char* binding = zrGetOption("Binding", count, options);
     if (!duplex || !binding || strncmp(duplex, "Single", 6) == 0) return 1;
     return strncmp(binding, "Long", 4) == 0 ? 2 : 3;
+}
+
+const char* zrGetJobChoice(const char* name, int count, cups_option_t* options) {
+    if (const char* v = zrGetOption(name, count, options)) return v;
+    if (!gPpdFileT || !name) return nullptr;
+    const ppd_choice_t* marked = ppdFindMarkedChoice(gPpdFileT, name);
+    return marked ? marked->choice : nullptr;
+}
+
+int iGetJobDuplex(int count, cups_option_t* options) {
+    const char* duplex = zrGetJobChoice("ZRDuplex", count, options);
+    const char* binding = zrGetJobChoice("Binding", count, options);
+    if (!duplex || !binding || strncmp(duplex, "Single", 6) == 0) return 1;
+    return strncmp(binding, "Long", 4) == 0 ? 2 : 3;
+}
+
+int iGetJobPages(int count, cups_option_t* options, int pagesFound) {
+    int begin = iGetBeginPages(count, options);
+    return begin >= 1 && begin <= pagesFound ? begin : pagesFound;
 }
 
 int iGetBeginPages(int count, cups_option_t* options) { return numberOr(kTotalBeginPages, count, options, 0); }
@@ -244,6 +269,15 @@ bool bNeedToAddEmptyPageWithBackCoverPage(int count, cups_option_t* options) {
     if (iGetDuplex(count, options) == 1) return false;
     int pages = iGetBeginPages(count, options) - coverPages(iGetFrontCoverPage(count, options)) -
                 coverPages(iGetBackCoverPage(count, options));
+    if (pages < 1) return false;
+    int faces = iGetNupFaces(count, options);
+    int sheets = (pages + faces - 1) / faces;
+    return sheets % 2 == 1;
+}
+
+bool bNeedToAddEmptyPageWithBackCoverPage(int count, cups_option_t* options, int jobPages) {
+    if (iGetJobDuplex(count, options) == 1) return false;
+    int pages = jobPages - coverPages(iGetFrontCoverPage(count, options)) - coverPages(iGetBackCoverPage(count, options));
     if (pages < 1) return false;
     int faces = iGetNupFaces(count, options);
     int sheets = (pages + faces - 1) / faces;

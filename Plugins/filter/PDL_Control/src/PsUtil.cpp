@@ -6,6 +6,7 @@
 #include <strings.h>
 
 #include "pdl/FilterGlobals.h"
+#include "pdl/FilterName.h"
 #include "pdl/JobOptions.h"
 #include "pdl/PjlWriter.h"
 #include "pdl/SpoolFile.h"
@@ -52,9 +53,10 @@ void writeDuplex(bool duplex, bool tumble) {
     writeOut(buf);
 }
 
-// The half-turn of the page for its orientation.
+// The half-turn of the page for its orientation. A page that CUPS's pstops
+// turned for "orientation-requested" already spans the paper as it lies.
 void rotationText(int count, cups_option_t* options, char* buf, size_t size) {
-    int orient = iGetOrient(count, options);
+    int orient = iGetPageOrient(count, options);
     if (orient == 2 || orient == 4)
         snprintf(buf, size, "currentpagedevice /PageSize get aload pop exch translate %d rotate\n", 180);
     else
@@ -141,7 +143,9 @@ int iWritePS_DscEntry(int count, cups_option_t* options, FILE* stream, const cha
 void WritePSOperator_After_BeginPageSetup(int count, cups_option_t* options, FILE* stream) {
     if (!bGetRotate180(count, options)) return;
     bool spool = bSpoolSetting(count, options);
-    if (!(spool || gFilterType == 1 || (iGetNupFaces(count, options) == 1 && gFilterType == 5))) return;
+    // pictwpstops turns its own n-up sheets; every other producer's pages are
+    // turned here (the job reaches the filter through pstops or Ghostscript).
+    if (!spool && gFilterType == kFilterPictwpstops && iGetNupFaces(count, options) != 1) return;
     char buf[128];
     rotationText(count, options, buf, sizeof buf);
     vWrappedFprintf(stream, buf, spool ? 1 : 0);
@@ -160,14 +164,15 @@ void WritePS_PclOrientation(int count, cups_option_t* options) {
 }
 
 void WritePS_MediaPosition_BottomHalf(int count, cups_option_t* options, int pageKind) {
-    const char* trayName = "ZRInputSlot";
-    bool on = true;
+    const char* tray = nullptr;
+    bool inserted = false;
     for (const auto& t : kSheetTrays) {
         if (t.pageKind != pageKind) continue;
-        trayName = t.trayName;
-        on = bIsTrueValue(zrGetOption(t.switchName, count, options));
+        inserted = true;
+        if (bIsTrueValue(zrGetOption(t.switchName, count, options))) tray = zrGetOption(t.trayName, count, options);
     }
-    const char* tray = on ? zrGetOption(trayName, count, options) : nullptr;
+    // The job's own tray, also when it is the queue's default.
+    if (!inserted) tray = zrGetJobChoice("ZRInputSlot", count, options);
     if (tray) {
         for (const auto& p : kTrayPositions) {
             if (strcasecmp(tray, p.name) != 0) continue;
@@ -193,7 +198,7 @@ void WritePS_MediaType_InsertPage_BottomHalf(int count, cups_option_t* options, 
         writeOut("<</MediaType (plain)>>setpagedevice\n");
         return;
     }
-    if (const char* type = zrGetOption("MediaType", count, options)) WritePS_MediaType_BottomHalf(0, nullptr, type);
+    if (const char* type = zrGetJobChoice("MediaType", count, options)) WritePS_MediaType_BottomHalf(0, nullptr, type);
 }
 
 void WritePS_MediaType_BottomHalf(int, cups_option_t*, const char* mediaType) {
@@ -230,7 +235,7 @@ void WritePS_RestoreDuplex_BottomHalf(int count, cups_option_t* options) {
         writeDuplex(true, true);
         return;
     }
-    switch (iGetDuplex(count, options)) {
+    switch (iGetJobDuplex(count, options)) {
     case 2: writeDuplex(true, false); break;
     case 3: writeDuplex(true, true); break;
     default: writeDuplex(false, false); break;

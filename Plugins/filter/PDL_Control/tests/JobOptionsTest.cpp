@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "JobStreamCapture.h"
 #include "OptionsFixture.h"
 
 namespace {
@@ -79,6 +80,38 @@ TEST(JobOptionReaders, EmptyPageBeforeTheBackCover) {
         ParsedOptions o(c.text);
         EXPECT_EQ(bNeedToAddEmptyPageWithBackCoverPage(o.count(), o.options()), c.result) << c.text;
     }
+}
+
+TEST(JobOptionReaders, WhatTheSecondPassTakesFromTheJobAndTheQueue) {
+    const char* count = "com.apple.print.PrintSettings.PMTotalBeginPages..n.=";
+    struct Case { std::string text; int found; int pages; } cases[] = {
+        {"", 5, 5}, {std::string(count) + "0", 5, 5}, {std::string(count) + "3", 5, 3},
+        {std::string(count) + "9", 5, 5}, {std::string(count) + "-2", 5, 5}, {"", 0, 0},
+    };
+    for (const auto& c : cases) {
+        ParsedOptions o(c.text);
+        EXPECT_EQ(iGetJobPages(o.count(), o.options(), c.found), c.pages) << c.text;
+    }
+    // The page's own orientation counts; a requested one was applied upstream.
+    EXPECT_EQ(readCode(iGetPageOrient, "orientation-requested=4"), 1);
+    EXPECT_EQ(readCode(iGetPageOrient,
+                       "com.apple.print.subTicket.page_format_ticket..d.com.apple.print.PageFormat.PMOrientation..n.=4"),
+              4);
+
+    // Duplex and its binding fall back to the queue's marked choices.
+    ParsedOptions duplex("ZRDuplex=Double");
+    EXPECT_EQ(iGetJobDuplex(duplex.count(), duplex.options()), 1);  // no queue
+    EXPECT_EQ(zrGetJobChoice("Binding", duplex.count(), duplex.options()), nullptr);
+    QueuePpd ppd(duplex.count(), duplex.options());
+    ASSERT_TRUE(ppd.ok());
+    EXPECT_STREQ(zrGetJobChoice("Binding", duplex.count(), duplex.options()), "LongEdge");
+    EXPECT_STREQ(zrGetJobChoice("ZRDuplex", duplex.count(), duplex.options()), "Double");
+    EXPECT_EQ(zrGetJobChoice("NoSuchOption", duplex.count(), duplex.options()), nullptr);
+    EXPECT_EQ(iGetJobDuplex(duplex.count(), duplex.options()), 2);
+    // Three pages on one face each, duplex: the back cover needs a blank side first.
+    EXPECT_TRUE(bNeedToAddEmptyPageWithBackCoverPage(duplex.count(), duplex.options(), 3));
+    EXPECT_FALSE(bNeedToAddEmptyPageWithBackCoverPage(duplex.count(), duplex.options(), 4));
+    EXPECT_FALSE(bNeedToAddEmptyPageWithBackCoverPage(duplex.count(), duplex.options(), 0));
 }
 
 namespace {

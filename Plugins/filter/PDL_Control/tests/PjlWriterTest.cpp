@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "JobStreamCapture.h"
 #include "OptionsFixture.h"
 #include "pdl/PsUtil.h"
 
@@ -29,26 +30,6 @@ PdlEntry entry(const std::string& option, int serial, std::vector<PdlSyntaxItem>
     e.syntaxCount = static_cast<int32_t>(e.items.size());
     return e;
 }
-
-// Everything written to a stream, as text.
-class Capture {
-public:
-    Capture() : stream_(open_memstream(&buf_, &size_)) {}
-    ~Capture() {
-        if (stream_) fclose(stream_);
-        free(buf_);
-    }
-    FILE* stream() { return stream_; }
-    std::string text() {
-        fflush(stream_);
-        return std::string(buf_, size_);
-    }
-
-private:
-    char* buf_ = nullptr;
-    size_t size_ = 0;
-    FILE* stream_;
-};
 
 std::string header(const PsPjlTables& t, const std::string& options) {
     ParsedOptions o(options);

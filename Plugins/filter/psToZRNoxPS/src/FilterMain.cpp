@@ -170,10 +170,12 @@ int psToZRNoxPSMain(int argc, char** argv) {
         }
     }
 
+    bool lastLineEnded = true;
     for (;;) {
         size_t length = sizeof line;
         LineBytes bytes;
         if (!psgetsClassified(line, &length, input.get(), &bytes)) break;
+        lastLineEnded = length > 0 && (line[length - 1] == '\n' || line[length - 1] == '\r');
         if (state[kBinaryMode]) {
             vWrappedFwrite(line, 1, length, stdout, job.spool ? 1 : 0);
             if (strstr(line, "%%EndBinary")) state[kBinaryMode] = 0;
@@ -183,7 +185,12 @@ int psToZRNoxPSMain(int argc, char** argv) {
         vStreamScanLine(line, &length, scratch, featureKeyword, job, &state, &bytes);
     }
 
-    if (state[kPjlJobOpened]) writeEndOfJob(job.spool);
+    if (state[kPjlJobOpened]) {
+        // The second pass moves whole lines: the end of the job must not
+        // share a line with the job's last, unfinished one.
+        if (job.spool && !lastLineEnded) vWrappedFprintf(stdout, "\n", 1);
+        writeEndOfJob(job.spool);
+    }
 
     if (job.spool) {
         vCloseSpoolFile();

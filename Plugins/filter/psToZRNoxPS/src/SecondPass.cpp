@@ -1,5 +1,7 @@
 #include "filter/SecondPass.h"
 
+#include "filter/InsertPages.h"
+
 #include "pdl/PsInput.h"
 #include "pdl/SpoolFile.h"
 #include "pdl/StreamScanner.h"
@@ -16,5 +18,11 @@ void vCopySpoolFileThrough() {
     }
 }
 
-// The layouts are not built yet: the first pass goes out as it is.
-void vLayOutSpoolFile(int, cups_option_t*, int, int) { vCopySpoolFileThrough(); }
+void vLayOutSpoolFile(int count, cups_option_t* options, int booklet, int poster) {
+    // Booklet and poster are not laid out yet: such a job prints its pages as they came.
+    if (booklet || poster) {
+        vCopySpoolFileThrough();
+        return;
+    }
+    vConvertInsertPage2ndPhase(count, options);
+}

@@ -41,8 +41,23 @@ CustomPaperSize sGetCustomPaperSize(int count, cups_option_t* options);
 int iGetCustomPaperSizeX(const char* mediaName);
 int iGetCustomPaperSizeY(const char* mediaName);
 
+// The option's value, else the choice the queue's PPD has marked for it (its
+// default, as the job was not given another), else null.
+const char* zrGetJobChoice(const char* name, int count, cups_option_t* options);
+// iGetDuplex with the PPD's marked choices for what the job left out.
+int iGetJobDuplex(int count, cups_option_t* options);
+// The orientation the page itself asks for. "orientation-requested" does not
+// count: CUPS's pstops, which runs before the filter, has already turned the
+// pages for it.
+int iGetPageOrient(int count, cups_option_t* options);
+// The job's page count: the begin pages when given and not above the pages
+// found in the spooled job, else the pages found.
+int iGetJobPages(int count, cups_option_t* options, int pagesFound);
+
 bool bSpoolSetting(int count, cups_option_t* options);
 bool bNeedToAddEmptyPageWithBackCoverPage(int count, cups_option_t* options);
+// The same for a job of jobPages pages, with iGetJobDuplex.
+bool bNeedToAddEmptyPageWithBackCoverPage(int count, cups_option_t* options, int jobPages);
 bool bNeedToAddEmptyPageWithFooterPage(int count, cups_option_t* options);
 
 bool bEncodeType(const PsPjlTables& tables, const char* name);
