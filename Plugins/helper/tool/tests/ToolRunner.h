@@ -10,7 +10,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -49,14 +51,20 @@ protected:
     testsupport::TempDir dir_;
 };
 
+// The parent of pid, or -1; a process that ends while it is read is no error.
 inline pid_t parentOf(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    auto close = text.rfind(')');
-    if (close == std::string::npos) return -1;
+    std::string path = "/proc/" + std::to_string(pid) + "/stat";
+    FILE* stat = std::fopen(path.c_str(), "re");
+    if (!stat) return -1;
+    char buf[1024];
+    size_t n = std::fread(buf, 1, sizeof buf - 1, stat);
+    std::fclose(stat);
+    buf[n] = '\0';
+    const char* close = std::strrchr(buf, ')');
+    if (!close) return -1;
     char state;
     int parent = -1;
-    return std::sscanf(text.c_str() + close + 1, " %c %d", &state, &parent) == 2 ? parent : -1;
+    return std::sscanf(close + 1, " %c %d", &state, &parent) == 2 ? parent : -1;
 }
 
 // Children of this process that run the staged HelperService.
