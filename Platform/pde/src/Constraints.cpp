@@ -149,14 +149,7 @@ public:
         return v;
     }
 
-    void undo(ConstraintPassState* state) const {
-        for (PDEControlDataRef data : state->greyedControls) PDEControlDataSetEnabled(data, PDEControlDataInitEnable(data));
-        for (auto& [data, index] : state->greyedItems) PDEControlDataItemSetEnabled(data, index, true);
-        // Backwards, so a control warned twice gets its first icon back.
-        for (auto it = state->warnedControls.rbegin(); it != state->warnedControls.rend(); ++it)
-            PDEControlDataSetIcon(it->first, it->second);
-        *state = ConstraintPassState();
-    }
+    void undo(ConstraintPassState* state) const { ConstraintPassUndo(state); }
 
     void apply(const ConstraintRule& rule, ConstraintPassState* state) const {
         const std::string targetKey = fieldText(rule.target.key);
@@ -232,6 +225,16 @@ private:
 };
 
 }  // namespace
+
+void ConstraintPassUndo(ConstraintPassState* state) {
+    if (!state) return;
+    for (PDEControlDataRef data : state->greyedControls) PDEControlDataSetEnabled(data, PDEControlDataInitEnable(data));
+    for (auto& [data, index] : state->greyedItems) PDEControlDataItemSetEnabled(data, index, true);
+    // Backwards, so a control warned twice gets its first icon back.
+    for (auto it = state->warnedControls.rbegin(); it != state->warnedControls.rend(); ++it)
+        PDEControlDataSetIcon(it->first, it->second);
+    *state = ConstraintPassState();
+}
 
 int PDEConstraintApplyViewRules(ZRSession session, PDEControlTableRef table, const _KEYTABLE_UICST_PPD* keyTable,
                                 int32_t keyCount, const ConstraintRule* rules, ConstraintPassState* state) {

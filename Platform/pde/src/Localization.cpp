@@ -24,6 +24,12 @@ constexpr FrameworkTextRow kFrameworkTexts[] = {
     {"PageNumList_Duplicate", "A page is given more than once."},
     {"PageNumList_TooManyPages", "Too many pages are given."},
     {"Alert_OK", "OK"},
+    {"Summary_On", "On"},
+    {"Summary_Off", "Off"},
+    {"EditText_TooShort", "\"%@\" is too short."},
+    {"EditText_TooLong", "\"%@\" is too long."},
+    {"EditText_IllegalCharacter", "\"%@\" holds characters that cannot be used there."},
+    {"EditText_NotUTF8", "\"%@\" holds text that cannot be read."},
 };
 
 // Language folders to try, most wanted first.

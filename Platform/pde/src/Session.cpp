@@ -54,6 +54,7 @@ Paths Paths::Installed() {
 }
 
 UiDriver::~UiDriver() = default;
+void UiDriver::runModal(ModalRun&) {}
 
 std::shared_ptr<PrintSession> CreatePrintSession(const PrintSessionSetup& setup) {
     auto print = std::make_shared<PrintSession>();

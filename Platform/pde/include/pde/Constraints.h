@@ -65,6 +65,9 @@ struct ConstraintPassState {
     std::vector<std::string> hints;  // texts shown in this pass, in rule order
 };
 
+// Gives back what a pass greyed out or marked, and empties the state.
+void ConstraintPassUndo(ConstraintPassState* state);
+
 // The framework's pass over one view's rules. A condition sees the setting of
 // the control bound to its key (a check box "Checked"/"UnChecked" and 1/0, a
 // pop-up or radio group its keyword and position, a field its text), and for a

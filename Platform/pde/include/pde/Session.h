@@ -43,12 +43,18 @@ struct AlertRequest {
     std::vector<std::string> buttons;  // in order; the first is the default button
 };
 
+class ModalRun;  // a sub-dialog running modally (pde/Dialog.h)
+
 // Answers what a person would answer: the host scripts it, tests fake it.
 class UiDriver {
 public:
     virtual ~UiDriver();
     // The 0-based index of the chosen button, or -1 when there is no answer.
     virtual int answerAlert(const AlertRequest& alert) = 0;
+    // A sub-dialog runs modally: act on it through run until it closes.
+    // Returning while it is still open ends the run as Cancel, and the
+    // framework records the error. The default does nothing.
+    virtual void runModal(ModalRun& run);
 };
 
 struct PrintSessionSetup {

@@ -1,0 +1,328 @@
+#include "Script.h"
+
+#include <strings.h>
+
+#include <ostream>
+
+#include "pde/ControlData.h"
+#include "pde/JobOptions.h"
+#include "pde/Views.h"
+
+namespace pdehost {
+
+const char kScriptHelp[] =
+    "Script: one action per line; blank lines and lines starting with # are skipped.\n"
+    "CONTROL is a control ID, the settings key bound to it, or its outlet name in the nib.\n"
+    "Actions go to the front view: the open sub-dialog, else the shown pane.\n"
+    "\n"
+    "  pane NAME             show a pane: a plug-in name (Cover), a panel kind, or NAME:KIND\n"
+    "                        (the shown pane is first hidden and saved into the job)\n"
+    "  set CONTROL VALUE     what a click or an entry does: a check box on or off, a pop-up\n"
+    "                        or radio group by choice keyword or title, a text field to the\n"
+    "                        text (rest of the line, \"quotes\" optional), a stepper up or down\n"
+    "  type CONTROL TEXT     type into a text field; editing ends with the next action\n"
+    "  press CONTROL         press a button (or any control that holds no value)\n"
+    "  enter | escape        press the front dialog's Enter or Escape button\n"
+    "  alert ANSWER          answer the alert that the previous line raised: a button title\n"
+    "                        or its 0-based index; an alert needs it on the very next line\n"
+    "  reset                 the shown pane back to its defaults\n"
+    "  preset FILE           load a preset: job options in cupsParseOptions form\n"
+    "  show                  list the front view's controls\n"
+    "  summary               print each pane's summary\n"
+    "  detail                print the rows of each detail view\n"
+    "  print                 press Print: every plug-in is asked, then the job options are\n"
+    "                        written and the dialog closes\n"
+    "\n"
+    "A line that opens a sub-dialog runs it modally: the lines after it act on the dialog\n"
+    "until one of them closes it (OK or Cancel). A script that ends with a dialog open, or\n"
+    "an alert without its answer, is an error: nothing waits for a person.\n";
+
+namespace {
+
+std::string trim(const std::string& s) {
+    size_t b = s.find_first_not_of(" \t\r");
+    if (b == std::string::npos) return {};
+    size_t e = s.find_last_not_of(" \t\r");
+    return s.substr(b, e - b + 1);
+}
+
+// The first word and the rest.
+std::pair<std::string, std::string> split(const std::string& s) {
+    size_t blank = s.find_first_of(" \t");
+    if (blank == std::string::npos) return {s, {}};
+    return {s.substr(0, blank), trim(s.substr(blank))};
+}
+
+std::string unquoted(const std::string& s) {
+    if (s.size() >= 2 && s.front() == '"' && s.back() == '"') return s.substr(1, s.size() - 2);
+    return s;
+}
+
+std::string kindText(uint32_t kind) {
+    std::string code;
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        char c = static_cast<char>((kind >> shift) & 0xFF);
+        code += (c >= 0x20 && c < 0x7F) ? c : '?';
+    }
+    return code;
+}
+
+bool isModalCommand(const std::string& command) {
+    for (const char* c : {"set", "type", "press", "enter", "escape", "show", "alert"}) {
+        if (command == c) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+ScriptRunner::ScriptRunner(std::vector<std::string> lines, std::string name, std::ostream& out)
+    : lines_(std::move(lines)), name_(std::move(name)), out_(out) {}
+
+bool ScriptRunner::next(Line* line) {
+    while (next_ < lines_.size()) {
+        size_t number = ++next_;
+        std::string text = trim(lines_[number - 1]);
+        if (text.empty() || text[0] == '#') continue;
+        *line = Line();
+        line->number = number;
+        auto [command, rest] = split(text);
+        line->command = command;
+        line->rest = rest;
+        auto [control, value] = split(rest);
+        line->control = control;
+        line->value = unquoted(value);
+        currentLine_ = number;
+        return true;
+    }
+    return false;
+}
+
+void ScriptRunner::fail(const Line& line, const std::string& why) {
+    if (error_.empty()) error_ = name_ + ":" + std::to_string(line.number) + ": " + why;
+}
+
+void ScriptRunner::fail(const std::string& why) {
+    if (error_.empty()) error_ = name_ + (currentLine_ ? ":" + std::to_string(currentLine_) : std::string()) + ": " + why;
+}
+
+bool ScriptRunner::checkDialogErrors(const Line& line) {
+    std::vector<std::string> errors = dialog_->Errors();
+    if (errors.size() <= errorsSeen_) return true;
+    fail(line, errors[errorsSeen_]);
+    errorsSeen_ = errors.size();
+    return false;
+}
+
+ScriptRunner::Result ScriptRunner::Run() {
+    if (!dialog_) {
+        error_ = "no print dialog";
+        return kError;
+    }
+    Line line;
+    while (error_.empty() && next(&line)) {
+        if (!execute(line)) break;
+        if (!checkDialogErrors(line)) break;
+    }
+    if (!error_.empty()) return kError;
+    if (printed_) return kDone;
+    return cancelled_ ? kCancelled : kDone;
+}
+
+int32_t ScriptRunner::controlOf(const Line& line, pde::ViewRecord* view) {
+    int32_t id = pde::FindControl(*dialog_, view, line.control);
+    if (id == 0) fail(line, "no control \"" + line.control + "\" in the front view");
+    return id;
+}
+
+bool ScriptRunner::execute(const Line& line) {
+    const std::string& c = line.command;
+    std::string why;
+    if (dialog_->IsClosed()) {
+        fail(line, "the print dialog is closed");
+        return false;
+    }
+    pde::ViewRecord* front = dialog_->FrontView();
+    bool modal = front && front != dialog_->ShownPane();
+    if (modal && !isModalCommand(c)) {
+        fail(line, "\"" + c + "\" cannot be used while a dialog is open");
+        return false;
+    }
+    if (c == "pane") {
+        std::string name = line.rest, kind = "Main";
+        if (size_t colon = name.find(':'); colon != std::string::npos) {
+            kind = name.substr(colon + 1);
+            name = name.substr(0, colon);
+        }
+        std::string plugin;
+        for (const pde::PluginInfo& p : dialog_->Plugins()) {
+            if (p.pluginName == name || p.panelKind == name) plugin = p.pluginName;
+        }
+        for (pde::ViewRecord* pane : dialog_->Panes()) {
+            pde::ViewInfo info = dialog_->Info(pane);
+            if (info.pluginName != plugin || info.kind != kind) continue;
+            if (dialog_->ShowPane(pane, &why) != 0) fail(line, why);
+            return error_.empty();
+        }
+        fail(line, "no pane \"" + line.rest + "\"");
+        return false;
+    }
+    if (c == "set" || c == "type" || c == "press") {
+        if (!front) {
+            fail(line, "no pane is shown");
+            return false;
+        }
+        int32_t id = controlOf(line, front);
+        if (id == 0) return false;
+        int r = c == "set"    ? dialog_->SetControl(front, id, line.value, &why)
+                : c == "type" ? dialog_->TypeText(front, id, line.value, &why)
+                              : dialog_->Press(front, id, &why);
+        if (r != 0) fail(line, why);
+        return error_.empty();
+    }
+    if (c == "enter" || c == "escape") {
+        if (dialog_->PressKey(front, c == "enter", &why) != 0) fail(line, why);
+        return error_.empty();
+    }
+    if (c == "alert") {
+        fail(line, "no alert is shown");
+        return false;
+    }
+    if (c == "reset") {
+        if (dialog_->ResetPane(front, &why) != 0) fail(line, front ? why : "no pane is shown");
+        return error_.empty();
+    }
+    if (c == "preset") {
+        std::string text;
+        FILE* f = fopen(line.rest.c_str(), "r");
+        if (!f) {
+            fail(line, "cannot read the preset " + line.rest);
+            return false;
+        }
+        char buf[4096];
+        size_t n;
+        while ((n = fread(buf, 1, sizeof buf, f)) > 0 && text.size() < (1u << 20)) text.append(buf, n);
+        fclose(f);
+        dialog_->LoadPreset(pde::ParseJobOptions(text));
+        return true;
+    }
+    if (c == "show") {
+        if (!front) {
+            fail(line, "no pane is shown");
+            return false;
+        }
+        show(front);
+        return true;
+    }
+    if (c == "summary") {
+        summary();
+        return true;
+    }
+    if (c == "detail") {
+        detail();
+        return true;
+    }
+    if (c == "print") {
+        int r = dialog_->Print();
+        if (r < 0) {
+            fail(line, "cannot print now");
+            return false;
+        }
+        if (!checkDialogErrors(line)) return false;
+        if (r == 1) {
+            printed_ = true;
+            cancelled_ = false;
+            jobOptions_ = pde::FormatJobOptions(dialog_->PrintSettings()->build());
+            out_ << "printed\n";
+        } else {
+            cancelled_ = true;
+            out_ << "the print was cancelled\n";
+        }
+        return true;
+    }
+    fail(line, "unknown action \"" + c + "\"");
+    return false;
+}
+
+int ScriptRunner::answerAlert(const pde::AlertRequest& alert) {
+    out_ << "alert: " << alert.message;
+    if (!alert.informative.empty()) out_ << " (" << alert.informative << ")";
+    out_ << "\n";
+    if (!error_.empty()) return -1;
+    Line line;
+    if (!next(&line) || line.command != "alert") {
+        fail("the alert \"" + alert.message + "\" got no answer (an \"alert\" line must follow)");
+        return -1;
+    }
+    const std::string& answer = line.rest;
+    if (!answer.empty() && answer.find_first_not_of("0123456789") == std::string::npos && answer.size() < 4) {
+        int index = std::stoi(answer);
+        if (index < static_cast<int>(alert.buttons.size())) return index;
+    }
+    for (size_t i = 0; i < alert.buttons.size(); ++i) {
+        if (strcasecmp(alert.buttons[i].c_str(), answer.c_str()) == 0) return static_cast<int>(i);
+    }
+    fail(line, "the alert has no button \"" + answer + "\"");
+    return -1;
+}
+
+void ScriptRunner::runModal(pde::ModalRun& run) {
+    pde::ViewInfo info = dialog_->Info(run.View());
+    std::string name = info.pluginName + ":" + info.kind + (info.variant.empty() ? "" : " " + info.variant);
+    out_ << "dialog: " << name << "\n";
+    while (!run.Closed()) {
+        if (!error_.empty()) return;
+        Line line;
+        if (!next(&line)) {
+            fail("the script ends while the dialog " + name + " is open");
+            return;
+        }
+        if (!isModalCommand(line.command)) {
+            fail(line, "\"" + line.command + "\" cannot be used while the dialog " + name + " is open");
+            return;
+        }
+        if (!execute(line) || !checkDialogErrors(line)) return;
+    }
+}
+
+void ScriptRunner::show(pde::ViewRecord* view) {
+    pde::ViewInfo info = dialog_->Info(view);
+    out_ << "== " << info.pluginName << ":" << info.kind << " " << info.variant << "\n";
+    for (int32_t i = 0; i < PDEControlDataTblGetCount(info.table); ++i) {
+        PDEControlDataRef d = PDEControlDataGetByIndex(info.table, i);
+        pde::Control* c = PDEControlDataControl(d);
+        out_ << PDEControlDataID(d) << " " << kindText(PDEControlDataKind(d));
+        if (!d->key.empty()) out_ << " " << d->key;
+        if (c && c->hidden) out_ << " [hidden]";
+        else if (c && !c->enabled) out_ << " [greyed]";
+        const std::string* setting = d->setting.asString();
+        if (setting) out_ << " = " << *setting;
+        if (c && !c->items.empty()) {
+            out_ << " {";
+            for (size_t k = 0; k < c->items.size(); ++k) {
+                out_ << (k ? " " : "") << (static_cast<int32_t>(k) == c->state ? "*" : "") << c->items[k].keyword
+                     << (c->items[k].enabled ? "" : "(greyed)");
+            }
+            out_ << "}";
+        }
+        out_ << "\n";
+    }
+}
+
+void ScriptRunner::summary() {
+    for (pde::ViewRecord* pane : dialog_->Panes()) {
+        pde::ViewInfo info = dialog_->Info(pane);
+        out_ << "== " << dialog_->Title(pane) << " (" << info.pluginName << ":" << info.kind << " " << info.variant
+             << ")\n";
+        for (const pde::SummaryLine& l : dialog_->Summary(pane)) out_ << l.label << ": " << l.value << "\n";
+    }
+}
+
+void ScriptRunner::detail() {
+    for (pde::ViewRecord* view : dialog_->DetailViews()) {
+        out_ << "== " << dialog_->Info(view).pluginName << " detail\n";
+        for (const std::string& row : dialog_->DetailRows(view)) out_ << row << "\n";
+    }
+}
+
+}  // namespace pdehost

@@ -1,0 +1,70 @@
+// The script language of pde-host: what a person does in the print dialog,
+// one action per line. The runner is also the dialog's UI driver: an alert
+// takes its answer from the line after the one that raised it, and a
+// sub-dialog's modal run takes the lines that follow until it closes.
+#pragma once
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "pde/Dialog.h"
+
+namespace pdehost {
+
+// The help text of the language (for --help).
+extern const char kScriptHelp[];
+
+class ScriptRunner : public pde::UiDriver {
+public:
+    // lines: the script; name: how messages name it ("script", a file name).
+    ScriptRunner(std::vector<std::string> lines, std::string name, std::ostream& out);
+
+    // The dialog the script acts on; set before Run.
+    void Attach(pde::PrintDialog* dialog) { dialog_ = dialog; }
+
+    enum Result { kDone = 0, kError = 1, kCancelled = 2 };
+    // Runs the script to its end or its first error.
+    Result Run();
+
+    bool Printed() const { return printed_; }
+    // The job options of the last successful print (cupsParseOptions form).
+    const std::string& JobOptions() const { return jobOptions_; }
+    // The first error, with its line number; empty when none.
+    const std::string& Error() const { return error_; }
+
+    int answerAlert(const pde::AlertRequest& alert) override;
+    void runModal(pde::ModalRun& run) override;
+
+private:
+    struct Line {
+        size_t number = 0;
+        std::string command;
+        std::string control;
+        std::string rest;  // everything after the command, trimmed
+        std::string value; // everything after the control, trimmed and unquoted
+    };
+    bool next(Line* line);
+    void fail(const Line& line, const std::string& why);
+    void fail(const std::string& why);
+    bool execute(const Line& line);
+    bool checkDialogErrors(const Line& line);
+    int32_t controlOf(const Line& line, pde::ViewRecord* view);
+    void show(pde::ViewRecord* view);
+    void summary();
+    void detail();
+
+    std::vector<std::string> lines_;
+    size_t next_ = 0;
+    std::string name_;
+    std::ostream& out_;
+    pde::PrintDialog* dialog_ = nullptr;
+    std::string error_;
+    bool printed_ = false;
+    bool cancelled_ = false;
+    std::string jobOptions_;
+    size_t errorsSeen_ = 0;
+    size_t currentLine_ = 0;
+};
+
+}  // namespace pdehost

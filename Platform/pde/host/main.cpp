@@ -1,0 +1,218 @@
+// pde-host: opens the print dialog's plug-in panes without a desktop, runs
+// a script of user actions on them and writes the job options they lead to.
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+#include <cups/cups.h>
+#include <cups/ppd.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Script.h"
+#include "cf/PropertyList.h"
+#include "pde/Bundle.h"
+#include "pde/Dialog.h"
+#include "pde/JobOptions.h"
+#include "pde/SettingsFiles.h"
+#include "zr_paths.h"
+
+namespace {
+
+const char kUsage[] =
+    "Usage: pde-host [options] [SCRIPT]\n"
+    "Loads the print-dialog plug-ins of a queue, runs SCRIPT (a file, or standard input\n"
+    "when it is absent or \"-\") and writes the job options in cupsParseOptions form.\n"
+    "\n"
+    "Options:\n"
+    "  --ppd FILE          the queue's PPD\n"
+    "  --queue NAME        the queue: names its settings files; without --ppd, its PPD is\n"
+    "                      fetched from the CUPS scheduler\n"
+    "  --bundle DIR        load this plug-in bundle (repeatable); by default the bundles the\n"
+    "                      PPD names (*APDialogExtension), else every bundle in\n"
+    "                      " ZR_PDE_BUNDLE_DIR "\n"
+    "  --settings FILE     the job's print settings to start from (cupsParseOptions form)\n"
+    "  --options FILE      where the job options go at Print (default: standard output)\n"
+    "  --user-prefs DIR    the user's settings folder (default: $HOME" ZR_USER_PREFS_SUBDIR ")\n"
+    "  --admin-prefs DIR   the administrator's settings folder (default: " ZR_ADMIN_PREFS_DIR ")\n"
+    "  --help              this text\n"
+    "\n"
+    "Exit status: 0 done, 1 an error (the message names the script line), 2 a plug-in\n"
+    "cancelled the print.\n"
+    "\n";
+
+struct Arguments {
+    std::string ppd, queue, settings, options, userPrefs, adminPrefs, script;
+    std::vector<std::string> bundles;
+    bool help = false;
+};
+
+bool parse(int argc, char** argv, Arguments* a, std::string* error) {
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        auto value = [&](std::string* out) {
+            if (i + 1 >= argc) {
+                *error = arg + " needs a value";
+                return false;
+            }
+            *out = argv[++i];
+            return true;
+        };
+        std::string bundle;
+        if (arg == "--help" || arg == "-h") a->help = true;
+        else if (arg == "--ppd") { if (!value(&a->ppd)) return false; }
+        else if (arg == "--queue") { if (!value(&a->queue)) return false; }
+        else if (arg == "--settings") { if (!value(&a->settings)) return false; }
+        else if (arg == "--options") { if (!value(&a->options)) return false; }
+        else if (arg == "--user-prefs") { if (!value(&a->userPrefs)) return false; }
+        else if (arg == "--admin-prefs") { if (!value(&a->adminPrefs)) return false; }
+        else if (arg == "--bundle") {
+            if (!value(&bundle)) return false;
+            a->bundles.push_back(bundle);
+        } else if (arg.size() > 1 && arg[0] == '-' && arg != "-") {
+            *error = "unknown option " + arg;
+            return false;
+        } else if (a->script.empty()) {
+            a->script = arg;
+        } else {
+            *error = "only one script";
+            return false;
+        }
+    }
+    return true;
+}
+
+bool readText(const std::string& path, std::string* text) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::stringstream s;
+    s << in.rdbuf();
+    *text = s.str();
+    return true;
+}
+
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+// A queue name for the settings files when none is given: the PPD's file name.
+std::string queueFromPPD(const std::string& ppd) {
+    std::string name = ppd.substr(ppd.rfind('/') + 1);
+    if (size_t dot = name.rfind('.'); dot != std::string::npos && dot > 0) name.resize(dot);
+    return pde::IsSafeFileName(name) ? name : "pde-host";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Arguments args;
+    std::string error;
+    if (!parse(argc, argv, &args, &error)) {
+        std::cerr << "pde-host: " << error << "\n" << kUsage;
+        return 1;
+    }
+    if (args.help) {
+        std::cout << kUsage << pdehost::kScriptHelp;
+        return 0;
+    }
+
+    // The queue's PPD, from the scheduler when only the queue is named.
+    std::string fetchedPPD;
+    if (args.ppd.empty() && !args.queue.empty()) {
+        const char* path = cupsGetPPD(args.queue.c_str());
+        if (!path) {
+            std::cerr << "pde-host: the scheduler gives no PPD for the queue " << args.queue << "\n";
+            return 1;
+        }
+        fetchedPPD = args.ppd = path;
+    }
+    if (args.queue.empty()) args.queue = args.ppd.empty() ? "pde-host" : queueFromPPD(args.ppd);
+
+    std::string scriptText;
+    bool fromStdin = args.script.empty() || args.script == "-";
+    if (fromStdin) {
+        std::stringstream s;
+        s << std::cin.rdbuf();
+        scriptText = s.str();
+    } else if (!readText(args.script, &scriptText)) {
+        std::cerr << "pde-host: cannot read the script " << args.script << "\n";
+        return 1;
+    }
+
+    pde::PrintSessionSetup setup;
+    setup.queueName = args.queue;
+    setup.ppdPath = args.ppd;
+    setup.paths = pde::Paths::Installed();
+    if (!args.userPrefs.empty()) {
+        setup.paths.userPreferencesDir = args.userPrefs;
+        setup.paths.userSealKeyPath = args.userPrefs + "/" ZR_SEAL_KEY_NAME;
+    }
+    if (!args.adminPrefs.empty()) {
+        setup.paths.adminPreferencesDir = args.adminPrefs;
+        setup.paths.adminSealKeyPath = args.adminPrefs + "/" ZR_SEAL_KEY_NAME;
+    }
+    if (!args.settings.empty()) {
+        std::string text;
+        if (!readText(args.settings, &text)) {
+            std::cerr << "pde-host: cannot read the settings " << args.settings << "\n";
+            return 1;
+        }
+        setup.printSettings = pde::ParseJobOptions(text);
+    }
+
+    pdehost::ScriptRunner runner(linesOf(scriptText), fromStdin ? "script" : args.script, std::cout);
+    setup.driver = &runner;
+    int status = 0;
+    {
+        pde::PrintDialog dialog(setup);
+        runner.Attach(&dialog);
+
+        bool explicitBundles = !args.bundles.empty();
+        std::vector<std::string> bundles = explicitBundles ? args.bundles : pde::BundlePathsForPPD(args.ppd);
+        for (const std::string& bundle : bundles) {
+            std::string why;
+            int loaded = dialog.LoadBundle(bundle, &why);
+            if (loaded < 0) {
+                std::cerr << "pde-host: " << why << "\n";
+                if (explicitBundles) status = 1;
+            }
+        }
+        if (status == 0) {
+            pdehost::ScriptRunner::Result result = runner.Run();
+            if (result == pdehost::ScriptRunner::kError) {
+                std::cerr << "pde-host: " << runner.Error() << "\n";
+                status = 1;
+            } else if (result == pdehost::ScriptRunner::kCancelled) {
+                status = 2;
+            }
+        }
+        dialog.Close();
+        for (const std::string& e : dialog.Errors()) {
+            if (status == 0) std::cerr << "pde-host: " << e << "\n";
+            if (status == 0) status = 1;
+        }
+    }
+    if (!fetchedPPD.empty()) unlink(fetchedPPD.c_str());
+
+    if (status == 0 && runner.Printed()) {
+        std::string text = runner.JobOptions() + "\n";
+        if (args.options.empty()) {
+            std::cout << text;
+        } else {
+            FILE* f = fopen(args.options.c_str(), "w");
+            if (!f || fwrite(text.data(), 1, text.size(), f) != text.size()) {
+                std::cerr << "pde-host: cannot write " << args.options << "\n";
+                status = 1;
+            }
+            if (f && fclose(f) != 0) status = 1;
+        }
+    }
+    return status;
+}

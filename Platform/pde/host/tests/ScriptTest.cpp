@@ -1,0 +1,114 @@
+// The host's script language over the trace bundle: actions, alerts and
+// modal runs taken from the lines that follow, and the errors that stop a
+// script instead of waiting for a person.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "Script.h"
+#include "TestSupport.h"
+#include "TraceSupport.h"
+#include "pde/JobOptions.h"
+
+using namespace pdetest;
+
+namespace {
+
+struct ScriptRun {
+    pdehost::ScriptRunner::Result result;
+    std::string error;
+    std::string output;
+    cf::Value options;
+};
+
+class ScriptTest : public ::testing::Test {
+protected:
+    ScriptRun RunScript(const std::vector<std::string>& lines, const cf::Value& settings = cf::Value()) {
+        std::ostringstream out;
+        pdehost::ScriptRunner runner(lines, "test.script", out);
+        pde::PrintSessionSetup setup;
+        setup.queueName = "Office";
+        setup.ppdPath = kTracePPD;
+        setup.paths = PathsUnder(dir.path());
+        setup.driver = &runner;
+        setup.printSettings = settings;
+        pde::PrintDialog dialog(setup);
+        std::string error;
+        EXPECT_EQ(dialog.LoadBundle(kTraceBundle, &error), 1) << error;
+        runner.Attach(&dialog);
+        ScriptRun run;
+        run.result = runner.Run();
+        run.error = runner.Error();
+        run.output = out.str();
+        if (runner.Printed()) run.options = pde::ParseJobOptions(runner.JobOptions());
+        return run;
+    }
+
+    TempDir dir;
+};
+
+TEST_F(ScriptTest, ActionsADialogAndPrintLeadToTheJobOptions) {
+    ScriptRun run = RunScript({
+        "# the box frees the text field",
+        "pane Trace",
+        "set TraceBox on",
+        "set oText \"two words\"",
+        "press oOpen",
+        "set TraceName Ann",
+        "enter",
+        "set ZRInputSlot Manual",
+        "print",
+    });
+    ASSERT_EQ(run.result, pdehost::ScriptRunner::kDone) << run.error;
+    EXPECT_NE(run.output.find("dialog: Trace:Dialog 1M"), std::string::npos) << run.output;
+    EXPECT_EQ(run.options.get("TraceBox"), Str("True"));
+    EXPECT_EQ(run.options.get("TraceText"), Str("two words"));
+    EXPECT_EQ(run.options.get("TraceName"), Str("Ann"));
+    EXPECT_EQ(run.options.get("ZRInputSlot"), Str("Manual"));
+}
+
+TEST_F(ScriptTest, AnAlertTakesItsAnswerFromTheNextLine) {
+    ScriptRun run = RunScript({"pane jp.zr-VELORAN.print.pde.test.Trace", "press 1009", "alert Cancel", "summary"});
+    ASSERT_EQ(run.result, pdehost::ScriptRunner::kDone) << run.error;
+    EXPECT_NE(run.output.find("alert: Trace alert"), std::string::npos);
+    EXPECT_NE(run.output.find("== Trace Pane (Trace:Main 1M)\nPaper Source: Auto Select\nBox: Off (custom)\n"),
+              std::string::npos)
+        << run.output;
+}
+
+TEST_F(ScriptTest, WhatWouldWaitForAPersonIsAnErrorNamingTheLine) {
+    struct Case {
+        std::vector<std::string> lines;
+        const char* error;
+    };
+    const Case cases[] = {
+        {{"pane Trace", "press 1009", "summary"}, "test.script:3: the alert \"Trace alert\" got no answer"},
+        {{"pane Trace", "press 1009"}, "the alert \"Trace alert\" got no answer"},
+        {{"pane Trace", "press 1004"}, "the script ends while the dialog Trace:Dialog 1M is open"},
+        {{"pane Trace", "press 1004", "print"}, "test.script:3: \"print\" cannot be used while the dialog"},
+        {{"pane Trace", "set TraceText x"}, "test.script:2: control 1006 of Trace:Main 1M is greyed out"},
+        {{"pane Trace", "set Nothing on"}, "test.script:2: no control \"Nothing\""},
+        {{"set TraceBox on"}, "test.script:1: no pane is shown"},
+        {{"pane Nowhere"}, "test.script:1: no pane \"Nowhere\""},
+        {{"pane Trace", "alert OK"}, "test.script:2: no alert is shown"},
+        {{"pane Trace", "press 1009", "alert Maybe"}, "test.script:3: the alert has no button \"Maybe\""},
+        {{"print", "pane Trace"}, "test.script:2: the print dialog is closed"},
+        {{"frobnicate"}, "test.script:1: unknown action \"frobnicate\""},
+    };
+    for (const Case& c : cases) {
+        ScriptRun run = RunScript(c.lines);
+        EXPECT_EQ(run.result, pdehost::ScriptRunner::kError) << c.error;
+        EXPECT_NE(run.error.find(c.error), std::string::npos) << "want: " << c.error << "\ngot: " << run.error;
+    }
+}
+
+TEST_F(ScriptTest, APrintThatAPlugInCancelsIsReported) {
+    cf::MutableDictionary settings;
+    settings.set("TraceNoPrint", Str("True"));
+    ScriptRun run = RunScript({"pane Trace", "print"}, settings.build());
+    EXPECT_EQ(run.result, pdehost::ScriptRunner::kCancelled) << run.error;
+    EXPECT_NE(run.output.find("the print was cancelled"), std::string::npos);
+    EXPECT_TRUE(run.options.isNull());
+}
+
+}  // namespace

@@ -1,0 +1,55 @@
+#include <new>
+
+#include "Cover.h"
+
+cf::Value CoverMainPlugin::CMPluginName() { return cf::Value::string(COVER_CLASS("CoverPlugin")); }
+cf::Value CoverMainPlugin::CMCommViewName() { return cf::Value::string(COVER_CLASS("CoverCoreView")); }
+
+cf::Value CoverPlugin::CMNibName() { return cf::Value::string("Cover"); }
+cf::Value CoverPlugin::CMPluginName() { return cf::Value::string("Cover"); }
+cf::Value CoverPlugin::CMPanelKind() { return cf::Value::string("jp.zr-VELORAN.print.pde.48Q-5t.Cover"); }
+
+std::unique_ptr<cf::MutableArray> CoverPlugin::CMSupportedPPDOptionKeys() {
+    std::unique_ptr<cf::MutableArray> keys(new (std::nothrow) cf::MutableArray());
+    if (!keys) return nullptr;
+    for (const char* key : {"FrontCoverPage", "FrontCoverOption", "FrontCoverTray", "BackCoverPage", "BackCoverOption",
+                            "BackCoverTray", "PIFrontCoverPage", "PIFrontCoverTray", "PIBackCoverPage",
+                            "PIBackCoverTray", "OHPInterleave", "OHPInterOption", "OHPOpTray"})
+        CoArrayAddObject(keys.get(), key);
+    return keys;
+}
+
+void CoverPlugin::CMDefinePaneKind() {
+    const PaneTableEntry table[] = {
+        {"Main", "1MP", oCover1MP, kPaneTypePane},
+        {"Main", "2MP", oCover2MP, kPaneTypePane},
+        {nullptr, nullptr, oDetailInfo, kPaneTypeDetailView},
+    };
+    SpSetPaneTable(table, sizeof table);
+}
+
+void* CoverPlugin::CMInitialize() {
+    mPluginContext.session = SpZRSession();
+    return &mPluginContext;
+}
+
+void CoverPlugin::CMTerminate() {}
+
+void CoverPlugin::CMReleasePluginOutlet() {
+    oCover1MP.release();
+    oCover2MP.release();
+    oDetailInfo.release();
+}
+
+extern "C" ZR_PDE_EXPORT int ZRPDERegisterClasses(pde::ClassRegistrar* registrar) {
+    if (!registrar) return -1;
+    int failed = 0;
+    failed |= registrar->Add<CoverMainPlugin>(COVER_CLASS("CoverMainPlugin"));
+    failed |= registrar->Add<CoverPlugin>(COVER_CLASS("CoverPlugin"));
+    failed |= registrar->Add<CoverCoreView>(COVER_CLASS("CoverCoreView"));
+    failed |= registrar->Add<CoverMain>(COVER_CLASS("CoverMain"));
+    failed |= registrar->Add<CoverMain1MP>(COVER_CLASS("CoverMain1MP"));
+    failed |= registrar->Add<CoverMain2MP>(COVER_CLASS("CoverMain2MP"));
+    failed |= registrar->Add<CoverDetailView>(COVER_CLASS("CoverDetailView"));
+    return failed ? -1 : 0;
+}
