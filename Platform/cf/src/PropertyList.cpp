@@ -1,5 +1,7 @@
 #include "cf/PropertyList.h"
 
+#include "cf/FileIO.h"
+
 #include <plist/plist.h>
 
 #include <cerrno>
@@ -154,19 +156,6 @@ plist_t toPlist(const Value& v, int depth) {
     return nullptr;
 }
 
-bool writeAll(int fd, const char* p, size_t n) {
-    while (n > 0) {
-        ssize_t w = ::write(fd, p, n);
-        if (w < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        p += w;
-        n -= static_cast<size_t>(w);
-    }
-    return true;
-}
-
 }  // namespace
 
 Value parsePropertyList(const void* bytes, size_t length) {
@@ -232,7 +221,7 @@ int writePropertyList(const std::string& path, const Value& v, mode_t mode) {
     std::string tmp = path + ".XXXXXX";
     int fd = mkstemp(tmp.data());  // O_EXCL: never an existing file or link
     if (fd < 0) return -1;
-    bool ok = fchmod(fd, mode) == 0 && writeAll(fd, xml.data(), xml.size()) && fsync(fd) == 0;
+    bool ok = fchmod(fd, mode) == 0 && writeFully(fd, xml.data(), xml.size()) && fsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;
     if (!ok || ::rename(tmp.c_str(), path.c_str()) != 0) {
         ::unlink(tmp.c_str());

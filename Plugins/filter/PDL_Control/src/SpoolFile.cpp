@@ -1,5 +1,7 @@
 #include "pdl/SpoolFile.h"
 
+#include "cf/FileIO.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -18,10 +20,8 @@ constexpr size_t kOutputBufferSize = 1 << 18;
 char gOutputBuffer[kOutputBufferSize];
 size_t gOutputUsed = 0;
 
-bool writeAll(int fd, const char* p, size_t n);
-
 void flushStandardOutput() {
-    if (gOutputUsed && !writeAll(STDOUT_FILENO, gOutputBuffer, gOutputUsed)) gStreamFailed = true;
+    if (gOutputUsed && !cf::writeFully(STDOUT_FILENO, gOutputBuffer, gOutputUsed)) gStreamFailed = true;
     gOutputUsed = 0;
 }
 
@@ -29,7 +29,7 @@ void writeStandardOutput(const void* buffer, size_t length) {
     if (gOutputUsed + length > kOutputBufferSize) {
         flushStandardOutput();
         if (length >= kOutputBufferSize) {
-            if (!writeAll(STDOUT_FILENO, static_cast<const char*>(buffer), length)) gStreamFailed = true;
+            if (!cf::writeFully(STDOUT_FILENO, static_cast<const char*>(buffer), length)) gStreamFailed = true;
             return;
         }
     }
@@ -37,18 +37,6 @@ void writeStandardOutput(const void* buffer, size_t length) {
     gOutputUsed += length;
 }
 
-bool writeAll(int fd, const char* p, size_t n) {
-    while (n > 0) {
-        ssize_t w = ::write(fd, p, n);
-        if (w < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        p += w;
-        n -= static_cast<size_t>(w);
-    }
-    return true;
-}
 }  // namespace
 
 void vCreateSpoolFileName(const char* spoolDir) {
@@ -85,7 +73,7 @@ void vRemoveSpoolFiles() {
 
 void vWriteSpoolFile(const void* buffer, size_t length) {
     if (length == 0) return;
-    if (giSpoolHandle < 0 || !writeAll(giSpoolHandle, static_cast<const char*>(buffer), length)) gSpoolFailed = true;
+    if (giSpoolHandle < 0 || !cf::writeFully(giSpoolHandle, static_cast<const char*>(buffer), length)) gSpoolFailed = true;
 }
 
 void vStreamWrite(const void* buffer, size_t length, FILE* stream) {
