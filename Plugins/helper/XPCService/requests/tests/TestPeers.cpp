@@ -20,18 +20,6 @@
 
 extern char** environ;
 
-TempDir::TempDir() {
-    char pattern[] = "/tmp/zr-requests-XXXXXX";
-    if (!mkdtemp(pattern)) throw std::runtime_error("mkdtemp");
-    path_ = pattern;
-    chmod(path_.c_str(), 0755);
-}
-
-TempDir::~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-}
-
 ChildProcess::ChildProcess(const std::vector<std::string>& argv, const std::string& outputFile) {
     std::vector<char*> args;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));

@@ -9,19 +9,9 @@
 #include <string>
 #include <vector>
 
-// A private folder under /tmp, removed with everything in it.
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::string& path() const { return path_; }
-    std::string file(const std::string& name) const { return path_ + "/" + name; }
+#include "testsupport/Process.h"
 
-private:
-    std::string path_;
-};
+using testsupport::TempDir;  // a private folder, removed with everything in it
 
 // A program in a process group of its own, output to a file; the group is
 // stopped by its id when the object goes.
