@@ -15,27 +15,34 @@ namespace {
 bool gSpoolFailed = false;
 bool gStreamFailed = false;
 
-// Standard output is the job stream: buffered here, in large writes.
-constexpr size_t kOutputBufferSize = 1 << 18;
-char gOutputBuffer[kOutputBufferSize];
-size_t gOutputUsed = 0;
+// The job stream and spool file A take many short writes (a line each):
+// they are gathered here and written in large blocks.
+constexpr size_t kWriteBufferSize = 1 << 18;
 
-void flushStandardOutput() {
-    if (gOutputUsed && !cf::writeFully(STDOUT_FILENO, gOutputBuffer, gOutputUsed)) gStreamFailed = true;
-    gOutputUsed = 0;
-}
+struct GatheredWrites {
+    char bytes[kWriteBufferSize];
+    size_t used = 0;
 
-void writeStandardOutput(const void* buffer, size_t length) {
-    if (gOutputUsed + length > kOutputBufferSize) {
-        flushStandardOutput();
-        if (length >= kOutputBufferSize) {
-            if (!cf::writeFully(STDOUT_FILENO, static_cast<const char*>(buffer), length)) gStreamFailed = true;
-            return;
-        }
+    // False when the descriptor refused a write.
+    bool flush(int fd) {
+        bool ok = used == 0 || (fd >= 0 && cf::writeFully(fd, bytes, used));
+        used = 0;
+        return ok;
     }
-    memcpy(gOutputBuffer + gOutputUsed, buffer, length);
-    gOutputUsed += length;
-}
+    bool write(int fd, const void* buffer, size_t length) {
+        bool ok = true;
+        if (used + length > kWriteBufferSize) {
+            ok = flush(fd);
+            if (length >= kWriteBufferSize) return cf::writeFully(fd, buffer, length) && ok;
+        }
+        memcpy(bytes + used, buffer, length);
+        used += length;
+        return ok;
+    }
+};
+
+GatheredWrites gStandardOutput;
+GatheredWrites gSpoolWrites;
 
 }  // namespace
 
@@ -52,6 +59,7 @@ void vCreateSpoolFile(const char* spoolDir) {
     // The names are predictable: a stale file (or a planted link) goes first,
     // and the new file must be ours alone.
     ::unlink(cpSpoolFileAwithPID.c_str());
+    gSpoolWrites.used = 0;
     giSpoolHandle = ::open(cpSpoolFileAwithPID.c_str(),
                            O_RDWR | O_APPEND | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (giSpoolHandle < 0) gSpoolFailed = true;
@@ -59,6 +67,7 @@ void vCreateSpoolFile(const char* spoolDir) {
 
 void vCloseSpoolFile() {
     if (giSpoolHandle >= 0) {
+        if (!gSpoolWrites.flush(giSpoolHandle)) gSpoolFailed = true;
         if (::close(giSpoolHandle) != 0) gSpoolFailed = true;
         giSpoolHandle = -1;
     }
@@ -73,13 +82,13 @@ void vRemoveSpoolFiles() {
 
 void vWriteSpoolFile(const void* buffer, size_t length) {
     if (length == 0) return;
-    if (giSpoolHandle < 0 || !cf::writeFully(giSpoolHandle, static_cast<const char*>(buffer), length)) gSpoolFailed = true;
+    if (giSpoolHandle < 0 || !gSpoolWrites.write(giSpoolHandle, buffer, length)) gSpoolFailed = true;
 }
 
 void vStreamWrite(const void* buffer, size_t length, FILE* stream) {
     if (length == 0) return;
     if (stream == stdout) {
-        writeStandardOutput(buffer, length);
+        if (!gStandardOutput.write(STDOUT_FILENO, buffer, length)) gStreamFailed = true;
         return;
     }
     if (!stream || fwrite_unlocked(buffer, 1, length, stream) != length) gStreamFailed = true;
@@ -102,7 +111,7 @@ FILE* openDeallocSpoolFile() {
 }
 
 bool vFlushJobStream() {
-    flushStandardOutput();
+    if (!gStandardOutput.flush(STDOUT_FILENO)) gStreamFailed = true;
     return !gStreamFailed;
 }
 

@@ -1,6 +1,8 @@
 #include "filter/SecondPass.h"
 
+#include "filter/Booklet.h"
 #include "filter/InsertPages.h"
+#include "filter/Poster.h"
 
 #include "pdl/PsInput.h"
 #include "pdl/SpoolFile.h"
@@ -19,9 +21,13 @@ void vCopySpoolFileThrough() {
 }
 
 void vLayOutSpoolFile(int count, cups_option_t* options, int booklet, int poster) {
-    // Booklet and poster are not laid out yet: such a job prints its pages as they came.
-    if (booklet || poster) {
-        vCopySpoolFileThrough();
+    if (booklet) {
+        vConvertBooklet1stPhase(count, options);
+        vConvertBooklet2ndPhase(count, options);
+        return;
+    }
+    if (poster) {
+        vConvertPoster(count, options);
         return;
     }
     vConvertInsertPage2ndPhase(count, options);

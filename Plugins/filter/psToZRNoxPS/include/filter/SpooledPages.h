@@ -1,0 +1,41 @@
+// A spooled job as the booklet and poster layouts read it: its index, each
+// page's label and body, and whole pages moved in large reads without
+// looking for line ends again (page offsets are line starts).
+#pragma once
+
+#include <cups/cups.h>
+#include <sys/types.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "pdl/DscIndex.h"
+
+class PsInput;
+struct SheetJob;
+
+// Bytes [from, to) of the file behind fd to out; the file's position is not
+// used. False when the file ended first or a write failed.
+bool bCopyFileBytes(int fd, off_t from, off_t to, FILE* out);
+
+// The index of a spooled file with each page's label and where its body
+// starts (just after its "%%Page:" line; -1 when that line is no page comment).
+struct SpooledPages {
+    DscIndex index;
+    std::vector<std::string> labels;
+    std::vector<off_t> bodies;
+};
+// Indexes the input and reads every page line once, in order.
+bool bIndexSpooledPages(PsInput* in, int initialCapacity, SpooledPages* pages);
+// The body of page i (after its page comment) up to the next page, as
+// vWritePageBody would copy it.
+void vCopyPageBody(const SpooledPages& pages, int i, PsInput* in, FILE* out);
+
+// Spool file A opened and indexed for a layout of the job. False when there
+// is nothing to lay out: nothing is written when A cannot be opened, and the
+// first pass goes out unchanged when the paper has no room for the layout or
+// A holds no page.
+bool bOpenSpooledJob(const SheetJob& job, int count, cups_option_t* options, std::unique_ptr<PsInput>* in,
+                     SpooledPages* pages);

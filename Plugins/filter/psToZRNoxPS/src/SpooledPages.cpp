@@ -1,0 +1,84 @@
+#include "filter/SpooledPages.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <memory>
+#include <new>
+
+#include "filter/SecondPass.h"
+#include "filter/SheetLayout.h"
+#include "pdl/JobOptions.h"
+#include "pdl/PsInput.h"
+#include "pdl/SpoolFile.h"
+
+namespace {
+
+void vDebugMessage(const char*) {}
+
+constexpr size_t kChunk = 1 << 16;
+
+}  // namespace
+
+bool bCopyFileBytes(int fd, off_t from, off_t to, FILE* out) {
+    if (fd < 0 || from < 0) return false;
+    std::unique_ptr<char[]> buffer(new char[kChunk]);
+    while (from < to) {
+        const size_t want = static_cast<size_t>(std::min<off_t>(to - from, static_cast<off_t>(kChunk)));
+        const ssize_t got = ::pread(fd, buffer.get(), want, from);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return false;
+        vStreamWrite(buffer.get(), static_cast<size_t>(got), out);
+        if (bStreamWriteFailed()) return false;
+        from += got;
+    }
+    return true;
+}
+
+bool bIndexSpooledPages(PsInput* in, int initialCapacity, SpooledPages* pages) {
+    *pages = SpooledPages();
+    if (!vSearchPositions(in, &pages->index, initialCapacity)) return false;
+    const int count = pages->index.pageCount;
+    try {
+        pages->labels.resize(static_cast<size_t>(count));
+        pages->bodies.assign(static_cast<size_t>(count), -1);
+    } catch (const std::bad_alloc&) {
+        *pages = SpooledPages();
+        return false;
+    }
+    for (int i = 0; i < count; ++i) {
+        if (vSeekPage(i, in, pages->index.pageOffsets, &pages->labels[static_cast<size_t>(i)]))
+            pages->bodies[static_cast<size_t>(i)] = in->tell();
+    }
+    return true;
+}
+
+void vCopyPageBody(const SpooledPages& pages, int i, PsInput* in, FILE* out) {
+    if (i < 0 || i >= pages.index.pageCount) return;
+    const off_t body = pages.bodies[static_cast<size_t>(i)];
+    if (body < 0) return;
+    // A file cut short since it was indexed gives the part of the page that is there.
+    bCopyFileBytes(in->fd(), body, pages.index.pageOffsets[static_cast<size_t>(i) + 1], out);
+}
+
+bool bOpenSpooledJob(const SheetJob& job, int count, cups_option_t* options, std::unique_ptr<PsInput>* in,
+                     SpooledPages* pages) {
+    *in = cpSpoolFileAwithPID.empty() ? nullptr : PsInput::open(cpSpoolFileAwithPID);
+    if (!*in) {
+        vDebugMessage("[Filter] - <FATAL> can't open input file \n");
+        return false;
+    }
+    if (!bSheetJobHasRoom(job)) {
+        vDebugMessage(job.paper.width <= 0 || job.paper.height <= 0
+                          ? "[Filter] - <FATAL> page width and height must be set\n"
+                          : "[Filter] - <FATAL> paper margins are too large\n");
+        vCopySpoolFileThrough();
+        return false;
+    }
+    if (!bIndexSpooledPages(in->get(), iGetBeginPages(count, options), pages) || pages->index.pageCount == 0) {
+        vCopySpoolFileThrough();
+        return false;
+    }
+    return true;
+}
