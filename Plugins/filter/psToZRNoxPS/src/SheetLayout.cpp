@@ -61,11 +61,12 @@ bool known(int filterType) { return filterType == kFilterCgpdftops || filterType
 // itself: pages of Ghostscript's ps2write call a showpage bound into their
 // procedures, which turning the name off does not reach. EndPage tells of
 // every showpage; the flag lives in global memory, out of reach of the pages'
-// save and restore.
+// save and restore. The EndPage before it is taken in by value (//), so that a
+// second job in the same interpreter does not call itself.
 constexpr const char* kEjectOnce[] = {
     "userdict/ZRendPage currentpagedevice/EndPage get put\n",
     "currentglobal true setglobal globaldict/ZRshown false put setglobal\n",
-    "<</EndPage{dup 0 eq{globaldict/ZRshown true put}if userdict/ZRendPage get exec}bind>>setpagedevice\n",
+    "<</EndPage{dup 0 eq{globaldict/ZRshown true put}if //ZRendPage exec}bind>>setpagedevice\n",
     "userdict/ESPshowpage{globaldict/ZRshown get not{systemdict/showpage get exec}if "
     "globaldict/ZRshown false put}bind put\n",
 };
