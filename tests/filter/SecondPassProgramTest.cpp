@@ -231,6 +231,18 @@ TEST_F(SecondPass, PstopsNupSheetsAndGhostscriptJobs) {
     ASSERT_EQ(w.exitCode, 0) << w.err;
     EXPECT_EQ(sheets(kFront1 + kBackBlank, testsupport::readFile(dir.file("gs.ps"))),
               (Sheets{"1:Page1", "null:Page2", "null:Page3", "2:-"}));
+
+    // Its pages eject by themselves: two of them still share one n-up sheet.
+    testsupport::writeFile(dir.file("in4.ps"), pagesJob(4));
+    w = testsupport::run({"/usr/bin/gs", "-q", "-dSAFER", "-dNOPAUSE", "-dBATCH", "-sDEVICE=ps2write",
+                          "-sOutputFile=" + dir.file("gs4.ps"), dir.file("in4.ps")});
+    ASSERT_EQ(w.exitCode, 0) << w.err;
+    s = sheets("FrontCoverPage=True FrontCoverOption=BlankPrinter " + kTwoUp, testsupport::readFile(dir.file("gs4.ps")));
+    ASSERT_EQ(s.size(), 3u);
+    EXPECT_NE(s[1].find("Page1"), std::string::npos);
+    EXPECT_NE(s[1].find("Page2"), std::string::npos);
+    EXPECT_NE(s[2].find("Page3"), std::string::npos);
+    EXPECT_NE(s[2].find("Page4"), std::string::npos);
 }
 
 TEST_F(SecondPass, NoPageSizePassesTheFirstPassThrough) {

@@ -1,5 +1,7 @@
 #include "filter/InsertPages.h"
 
+#include "filter/SheetEject.h"
+
 #include <new>
 #include <string>
 #include <vector>
@@ -56,7 +58,10 @@ void vPrintLogicalPage(const PageInfo& slot, int n, int positions, int faces, In
     ++r.calls;
 
     vStreamPrint(r.out, "userdict/ESPsave save put\n");
-    if (present) vWriteProcsInPage(r.procs, r.out);
+    if (present) {
+        vWriteProcsInPage(r.procs, r.out);
+        vWriteInPageMark(j, r.out);
+    }
     if (faces == 1) {
         if (landscape) vPrintOut(r.out, "%.1f %.1f translate %d rotate\n", 0.0, H - 24, -90);
     } else {
@@ -176,6 +181,7 @@ void vRearrangeNupWithoutBooklet(const std::vector<PageInfo>& slots, PsInput* in
     vWriteProcsAfterHeader(job, showpagePair, &r.procs, out);
     vWriteProlog(index.setupEnd, in, out);
     vWriteProcsBeforeSetupEnd(job, &r.procs, out);
+    vWriteSheetEjectGuard(job, out);
     vWriteSetup(index.pageOffsets, in, out);
 
     vRearrangeNupWithoutBookletEveryCirculation(slots, sheets * faces, r);
