@@ -71,8 +71,6 @@ bool nameInList(const std::vector<std::string>& list, const char* name) {
     return false;
 }
 
-// Pages that the covers take from the job's begin pages.
-int coverPages(int kind) { return kind == 2 ? 1 : kind == 3 ? 2 : 0; }
 
 bool storeText(JobTicketValue* out, int32_t kind, const char* bytes, size_t length) {
     if (length >= kJobTicketValueSize) return false;
@@ -260,6 +258,8 @@ int iGetCustomPaperSizeY(const char* mediaName) {
     return x ? str2num(x + 1) : 0;
 }
 
+int iCoverPagesOfJob(int mode) { return mode == 2 ? 1 : mode == 3 ? 2 : 0; }
+
 bool bSpoolSetting(int count, cups_option_t* options) {
     return iGetBooklet(count, options) || iGetPoster(count, options) || iGetFrontCoverPage(count, options) ||
            iGetBackCoverPage(count, options) || iGetTransparencyInterleave(count, options);
@@ -267,8 +267,8 @@ bool bSpoolSetting(int count, cups_option_t* options) {
 
 bool bNeedToAddEmptyPageWithBackCoverPage(int count, cups_option_t* options) {
     if (iGetDuplex(count, options) == 1) return false;
-    int pages = iGetBeginPages(count, options) - coverPages(iGetFrontCoverPage(count, options)) -
-                coverPages(iGetBackCoverPage(count, options));
+    int pages = iGetBeginPages(count, options) - iCoverPagesOfJob(iGetFrontCoverPage(count, options)) -
+                iCoverPagesOfJob(iGetBackCoverPage(count, options));
     if (pages < 1) return false;
     int faces = iGetNupFaces(count, options);
     int sheets = (pages + faces - 1) / faces;
@@ -277,7 +277,7 @@ bool bNeedToAddEmptyPageWithBackCoverPage(int count, cups_option_t* options) {
 
 bool bNeedToAddEmptyPageWithBackCoverPage(int count, cups_option_t* options, int jobPages) {
     if (iGetJobDuplex(count, options) == 1) return false;
-    int pages = jobPages - coverPages(iGetFrontCoverPage(count, options)) - coverPages(iGetBackCoverPage(count, options));
+    int pages = jobPages - iCoverPagesOfJob(iGetFrontCoverPage(count, options)) - iCoverPagesOfJob(iGetBackCoverPage(count, options));
     if (pages < 1) return false;
     int faces = iGetNupFaces(count, options);
     int sheets = (pages + faces - 1) / faces;
@@ -286,7 +286,7 @@ bool bNeedToAddEmptyPageWithBackCoverPage(int count, cups_option_t* options, int
 
 bool bNeedToAddEmptyPageWithFooterPage(int count, cups_option_t* options) {
     if (iGetBackCoverPage(count, options) != 0 || iGetDuplex(count, options) == 1) return false;
-    int pages = iGetBeginPages(count, options) - coverPages(iGetFrontCoverPage(count, options));
+    int pages = iGetBeginPages(count, options) - iCoverPagesOfJob(iGetFrontCoverPage(count, options));
     if (pages < 1) return false;
     int faces = iGetNupFaces(count, options);
     int sheets = (pages + faces - 1) / faces;

@@ -4,8 +4,6 @@
 #include "pdl/JobOptions.h"
 #include "pdl/PsUtil.h"
 
-int iCoverPagesOfJob(int mode) { return mode == 2 ? 1 : mode == 3 ? 2 : 0; }
-
 void vWriteBlankFrontCover(int count, cups_option_t* options, bool duplex, FILE* out) {
     vWriteTrayOfSheet(count, options, kPageFrontCover);
     vAddEmptyPage(out);

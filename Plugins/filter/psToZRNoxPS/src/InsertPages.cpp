@@ -1,5 +1,6 @@
 #include "filter/InsertPages.h"
 
+#include "filter/CoverSheets.h"
 #include "filter/SheetEject.h"
 
 #include <new>
@@ -19,8 +20,6 @@ namespace {
 
 void vDebugMessage(const char*) {}
 
-// Pages a cover takes from the job: 1 printed on one side, 2 on both.
-int coverPages(int mode) { return mode == 2 ? 1 : mode == 3 ? 2 : 0; }
 
 // One run of the pass over the spooled job.
 struct InsertRun {
@@ -68,7 +67,7 @@ void vPrintLogicalPage(const PageInfo& slot, int n, int positions, int faces, In
         vPrintOut(r.out, "%.1f %.1f translate\n", 12.0, 12.0);
         const bool turn = (faces == 2 || faces == 6) ? !landscape : landscape;
         if (turn) vPrintOut(r.out, "%.1f %.1f translate %d rotate\n", 0.0, H - 24, -90);
-        const int m = r.placed - coverPages(r.frontCover);
+        const int m = r.placed - iCoverPagesOfJob(r.frontCover);
         const SlotPlacement p = j.rotate180 ? vCreateOffsetWithNupR180(j, m) : vCreateOffsetWithNup(j, m);
         vPrintOut(r.out, "%.1f %.1f translate %.03f %.03f scale\n", p.x, p.y, p.scale, p.scale);
         vPrintOut(r.out, "0 0 %.1f %.1f ESPrc\n", landscape ? H : W, landscape ? W : H);
@@ -103,21 +102,13 @@ void vRearrangeNupWithoutBookletEveryCirculation(const std::vector<PageInfo>& sl
     const int faces = static_cast<int>(slots.size());
     const SheetJob& j = r.job;
 
-    if (r.frontCover == 1) {
-        vWriteTrayOfSheet(j.count, j.options, kPageFrontCover);
-        vAddEmptyPage(r.out);
-        if (r.duplex) vAddEmptyPage(r.out);
-        vWriteTrayOfSheet(j.count, j.options, kPageOfJob);
-    }
+    const CoverPagePrinter printCoverPage = [&](int index) { printAlone(index, positions, r); };
+    if (r.frontCover == 1) vWriteBlankFrontCover(j.count, j.options, r.duplex, r.out);
     bool frontPrinted = false;
     for (int n = 0; n < positions; n += faces) {
         if ((r.frontCover == 2 || r.frontCover == 3) && !frontPrinted) {
             frontPrinted = true;
-            vWriteTrayOfSheet(j.count, j.options, kPageFrontCover);
-            WritePS_ModifyToCoverPageDuplex_BottomHalf(j.count, j.options, r.frontCover);
-            for (int k = 0; k < coverPages(r.frontCover); ++k) printAlone(n++, positions, r);
-            vWriteTrayOfSheet(j.count, j.options, kPageOfJob);
-            WritePS_RestoreDuplex_BottomHalf(j.count, j.options);
+            n = iWritePrintedFrontCover(j.count, j.options, r.frontCover, n, printCoverPage);
         }
         const InsertRun kept = r;
         r.slotNumber = 1;
@@ -150,19 +141,8 @@ void vRearrangeNupWithoutBookletEveryCirculation(const std::vector<PageInfo>& sl
         }
     }
 
-    if (r.backCover == 0) return;
-    const int jobPages = r.lastJobPage + coverPages(r.backCover);
-    if (bNeedToAddEmptyPageWithBackCoverPage(j.count, j.options, jobPages)) vAddEmptyPage(r.out);
-    vWriteTrayOfSheet(j.count, j.options, kPageBackCover);
-    if (r.backCover == 1) {
-        vAddEmptyPage(r.out);
-        if (r.duplex) vAddEmptyPage(r.out);
-    } else {
-        WritePS_ModifyToCoverPageDuplex_BottomHalf(j.count, j.options, r.backCover);
-        for (int k = coverPages(r.backCover); k > 0; --k) printAlone(jobPages - k, positions, r);
-    }
-    vWriteTrayOfSheet(j.count, j.options, kPageOfJob);
-    if (r.backCover != 1) WritePS_RestoreDuplex_BottomHalf(j.count, j.options);
+    vWriteBackCover(j.count, j.options, r.backCover, r.duplex, r.lastJobPage + iCoverPagesOfJob(r.backCover), r.out,
+                    printCoverPage);
 }
 
 void vRearrangeNupWithoutBooklet(const std::vector<PageInfo>& slots, PsInput* in, FILE* out, const SheetJob& job,
@@ -172,7 +152,7 @@ void vRearrangeNupWithoutBooklet(const std::vector<PageInfo>& slots, PsInput* in
     r.backCover = iGetBackCoverPage(job.count, job.options);
     r.interleave = iGetTransparencyInterleave(job.count, job.options);
     r.duplex = iGetJobDuplex(job.count, job.options) != 1;
-    r.lastJobPage = iGetJobPages(job.count, job.options, index.pageCount) - coverPages(r.backCover);
+    r.lastJobPage = iGetJobPages(job.count, job.options, index.pageCount) - iCoverPagesOfJob(r.backCover);
 
     const int faces = static_cast<int>(slots.size());
     const int sheets = (index.pageCount + faces - 1) / faces;

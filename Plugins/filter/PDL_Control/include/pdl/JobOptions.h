@@ -54,6 +54,10 @@ int iGetPageOrient(int count, cups_option_t* options);
 // found in the spooled job, else the pages found.
 int iGetJobPages(int count, cups_option_t* options, int pagesFound);
 
+// Pages a cover of the mode takes from the job: 1 printed on one side
+// (mode 2), 2 printed on both (mode 3), none for a blank cover or none.
+int iCoverPagesOfJob(int mode);
+
 bool bSpoolSetting(int count, cups_option_t* options);
 bool bNeedToAddEmptyPageWithBackCoverPage(int count, cups_option_t* options);
 // The same for a job of jobPages pages, with iGetJobDuplex.

@@ -8,9 +8,8 @@
 #include <cstdio>
 #include <functional>
 
-// Pages a cover of the mode takes from the job: 1 printed on one side
-// (mode 2), 2 printed on both (mode 3), none for a blank cover or none.
-int iCoverPagesOfJob(int mode);
+#include "pdl/JobOptions.h"
+
 
 // Prints page index of the spooled job as a cover page, on a sheet of its own.
 using CoverPagePrinter = std::function<void(int index)>;
