@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "AddressLookup.h"
+#include "helper/AddressLookup.h"
 #include "RequestText.h"
 #include "TestPeers.h"
 #include "helper/ServiceRequests.h"
