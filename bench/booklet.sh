@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # A booklet of a large job through the filter, beside CUPS's pstops laying
 # out the same job two pages to a side (number-up=2), in one run. Prints the
-# best of five runs with its peak memory, the ratio, and the booklet's peak
+# median of seven runs with its peak memory, the ratio, and the booklet's peak
 # memory on a job a quarter the size: what grows with the job is the page index.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -23,22 +23,21 @@ env = dict(os.environ, PPD=ppd, TMPDIR=work)
 pstops = "/usr/lib/cups/filter/pstops"
 common = "ZRInputSlot=Tray2 OutputMethod=Print"
 
-def best_of_five(argv):
-    """Seconds and peak KiB of the fastest of five runs; the output stays in work/out.
+def median_of_seven(argv):
+    """Median seconds of seven runs and the largest peak KiB; the output stays in work/out.
     GNU time reports the program's own peak, not that of this interpreter's fork."""
-    best = None
+    times, top = [], 0
     peak = os.path.join(work, "peak")
-    for _ in range(5):
+    for _ in range(7):
         with open(os.path.join(work, "out"), "wb") as out:
             start = time.perf_counter()
             status = subprocess.call(["/usr/bin/time", "-f", "%M", "-o", peak] + argv, stdout=out,
                                      stderr=subprocess.DEVNULL, env=env)
-            seconds = time.perf_counter() - start
+            times.append(time.perf_counter() - start)
         if status != 0:
             sys.exit("%s failed with status %d" % (argv[0], status))
-        if best is None or seconds < best[0]:
-            best = (seconds, int(open(peak).read().split()[-1]))
-    return best
+        top = max(top, int(open(peak).read().split()[-1]))
+    return sorted(times)[3], top
 
 def row(name, result):
     print("%-22s %8.3f s %8d KiB peak" % (name, result[0], result[1]))
@@ -47,12 +46,12 @@ def row(name, result):
 size = os.path.getsize(os.path.join(work, "job.ps"))
 print("job: %d pages, %.1f MiB" % (pages, size / 1048576.0))
 job, quarter = os.path.join(work, "job.ps"), os.path.join(work, "quarter.ps")
-nup = row("pstops number-up=2", best_of_five([pstops, "1", "u", "t", "1", "number-up=2 " + common, job]))
-booklet = row("filter booklet", best_of_five([filt, "1", "u", "t", "1", "ZRDuplex=BookletL " + common, job]))
+nup = row("pstops number-up=2", median_of_seven([pstops, "1", "u", "t", "1", "number-up=2 " + common, job]))
+booklet = row("filter booklet", median_of_seven([filt, "1", "u", "t", "1", "ZRDuplex=BookletL " + common, job]))
 sides = open(os.path.join(work, "out"), "rb").read().count(b"\n%%Page: (")
-spooled = row("filter spooled cover", best_of_five(
+spooled = row("filter spooled cover", median_of_seven(
     [filt, "1", "u", "t", "1", "FrontCoverPage=True FrontCoverOption=BlankPrinter " + common, job]))
-small = row("filter booklet 1/4", best_of_five([filt, "1", "u", "t", "1", "ZRDuplex=BookletL " + common, quarter]))
+small = row("filter booklet 1/4", median_of_seven([filt, "1", "u", "t", "1", "ZRDuplex=BookletL " + common, quarter]))
 print("sheet sides written: %d" % sides)
 print("booklet/pstops %.2f   spooled cover/pstops %.2f" % (booklet[0] / nup[0], spooled[0] / nup[0]))
 # The indexes of spool files A and B: for each page its offset and body start

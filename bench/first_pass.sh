@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The filter's first pass on a large job, beside `cat` and CUPS's pstops on
-# the same job, in one run. Prints seconds, peak memory and the ratios.
+# the same job, in one run. Prints the median seconds of seven runs, peak
+# memory and the ratios.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=build-bench
@@ -15,22 +16,23 @@ python3 bench/make_job.py "$work/job.ps" "$pages" 60
 size=$(stat -c %s "$work/job.ps")
 options="ZRInputSlot=Tray2 OutputMethod=Print ZRCollate=True"
 
-measure() {  # name, command...: the best of five runs, and its peak memory
+measure() {  # name, command...: the median of seven runs, and the peak memory of the largest
     local name=$1; shift
-    local best="" mem=""
-    for _ in 1 2 3 4 5; do
+    local times=() mem=0
+    for _ in 1 2 3 4 5 6 7; do
         rm -f "$work/out"
-        local start end
+        local start end m
         start=$(date +%s%N)
         /usr/bin/time -f "%M" -o "$work/t" "$@" > "$work/out" 2>/dev/null
         end=$(date +%s%N)
-        local s m
-        s=$(awk -v a="$start" -v b="$end" 'BEGIN{printf "%.4f", (b - a) / 1e9}')
+        times+=("$(awk -v a="$start" -v b="$end" 'BEGIN{printf "%.4f", (b - a) / 1e9}')")
         m=$(cat "$work/t")
-        if [ -z "$best" ] || awk "BEGIN{exit !($s < $best)}"; then best=$s; mem=$m; fi
+        [ "$m" -gt "$mem" ] && mem=$m
     done
-    printf '%-12s %8.3f s %8d KiB peak\n' "$name" "$best" "$mem"
-    eval "t_$name=$best"
+    local median
+    median=$(printf '%s\n' "${times[@]}" | sort -g | sed -n 4p)
+    printf '%-12s %8.3f s %8d KiB peak\n' "$name" "$median" "$mem"
+    eval "t_$name=$median"
 }
 echo "job: $pages pages, $((size / 1024 / 1024)) MiB"
 measure cat cat "$work/job.ps"

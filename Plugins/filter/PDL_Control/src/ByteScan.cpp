@@ -89,3 +89,27 @@ LineBytes zrClassifyLine(const char* p, size_t n, size_t capacity) {
     }
     return r;
 }
+
+size_t zrFindFirstOf(const char* p, size_t n, char a, char b, char c) {
+    size_t i = 0;
+#ifdef __SSE2__
+    const __m128i va = _mm_set1_epi8(a), vb = _mm_set1_epi8(b), vc = _mm_set1_epi8(c);
+    auto hits = [&](size_t at) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
+        __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, va), _mm_cmpeq_epi8(v, vb)), _mm_cmpeq_epi8(v, vc));
+        return static_cast<unsigned>(_mm_movemask_epi8(hit));
+    };
+    // Four blocks a round: page content rarely holds any of the bytes looked for.
+    for (; i + 64 <= n; i += 64) {
+        unsigned m[4] = {hits(i), hits(i + 16), hits(i + 32), hits(i + 48)};
+        if (m[0] | m[1] | m[2] | m[3])
+            for (int k = 0; k < 4; ++k)
+                if (m[k]) return i + 16 * static_cast<size_t>(k) + static_cast<size_t>(__builtin_ctz(m[k]));
+    }
+    for (; i + 16 <= n; i += 16)
+        if (unsigned m = hits(i)) return i + static_cast<size_t>(__builtin_ctz(m));
+#endif
+    for (; i < n; ++i)
+        if (p[i] == a || p[i] == b || p[i] == c) return i;
+    return n;
+}

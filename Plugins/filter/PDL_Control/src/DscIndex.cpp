@@ -87,6 +87,9 @@ bool vSearchPositions(PsInput* in, DscIndex* index, int initialCapacity) {
         off_t firstLineEnd = 0;
         off_t trailer = -1;
         for (;;) {
+            // Past the header and into the pages only comment lines and the
+            // job's own PJL end count.
+            if (lineStart && !leadIn && !pages.empty() && index->headerEnd != 0) in->skipToCommentOrEscapeLine();
             off_t start = in->tell();
             size_t n = sizeof line;
             if (!psgets(line, &n, in)) break;

@@ -258,6 +258,15 @@ int iGetCustomPaperSizeY(const char* mediaName) {
     return x ? str2num(x + 1) : 0;
 }
 
+namespace {
+// Whether pages laid out faces to a sheet side fill an odd number of sides;
+// a page count near the largest number must not overflow.
+bool oddSheetCount(int pages, int faces) {
+    int sheets = pages / faces + (pages % faces != 0 ? 1 : 0);
+    return sheets % 2 == 1;
+}
+}  // namespace
+
 int iCoverPagesOfJob(int mode) { return mode == 2 ? 1 : mode == 3 ? 2 : 0; }
 
 bool bSpoolSetting(int count, cups_option_t* options) {
@@ -270,27 +279,21 @@ bool bNeedToAddEmptyPageWithBackCoverPage(int count, cups_option_t* options) {
     int pages = iGetBeginPages(count, options) - iCoverPagesOfJob(iGetFrontCoverPage(count, options)) -
                 iCoverPagesOfJob(iGetBackCoverPage(count, options));
     if (pages < 1) return false;
-    int faces = iGetNupFaces(count, options);
-    int sheets = (pages + faces - 1) / faces;
-    return sheets % 2 == 1;
+    return oddSheetCount(pages, iGetNupFaces(count, options));
 }
 
 bool bNeedToAddEmptyPageWithBackCoverPage(int count, cups_option_t* options, int jobPages) {
     if (iGetJobDuplex(count, options) == 1) return false;
     int pages = jobPages - iCoverPagesOfJob(iGetFrontCoverPage(count, options)) - iCoverPagesOfJob(iGetBackCoverPage(count, options));
     if (pages < 1) return false;
-    int faces = iGetNupFaces(count, options);
-    int sheets = (pages + faces - 1) / faces;
-    return sheets % 2 == 1;
+    return oddSheetCount(pages, iGetNupFaces(count, options));
 }
 
 bool bNeedToAddEmptyPageWithFooterPage(int count, cups_option_t* options) {
     if (iGetBackCoverPage(count, options) != 0 || iGetDuplex(count, options) == 1) return false;
     int pages = iGetBeginPages(count, options) - iCoverPagesOfJob(iGetFrontCoverPage(count, options));
     if (pages < 1) return false;
-    int faces = iGetNupFaces(count, options);
-    int sheets = (pages + faces - 1) / faces;
-    return sheets % 2 == 1;
+    return oddSheetCount(pages, iGetNupFaces(count, options));
 }
 
 bool bEncodeType(const PsPjlTables& t, const char* name) { return nameInList(t.encodeNames, name); }

@@ -9,10 +9,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-namespace {
-constexpr size_t kBufferSize = 1 << 17;
-}
-
 PsInput::PsInput(int fd, bool ownsFd) : fd_(fd), owns_(ownsFd), buf_(new char[kBufferSize]) {
     off_t here = lseek(fd_, 0, SEEK_CUR);
     bufferStart_ = here < 0 ? 0 : here;
@@ -102,6 +98,34 @@ size_t PsInput::readLine(char* buffer, size_t capacity, bool* atEnd, LineBytes* 
     buffer[stored] = '\0';
     if (seen.textLength > stored) seen.textLength = stored;
     return stored;
+}
+
+std::string_view PsInput::plainLines() {
+    if (pos_ == end_ && !fill()) return {};
+    const char* start = buf_.get() + pos_;
+    size_t plain = zrFindScannerByte(start, end_ - pos_);
+    const void* lastEnd = memrchr(start, '\n', plain);
+    if (!lastEnd) return {};
+    return {start, static_cast<size_t>(static_cast<const char*>(lastEnd) - start) + 1};
+}
+
+void PsInput::skipToCommentOrEscapeLine() {
+    bool lineStart = true;  // the byte at pos_ begins a line
+    while (pos_ < end_ || fill()) {
+        const char* b = buf_.get();
+        for (size_t i = pos_; i < end_;) {
+            size_t at = i + zrFindFirstOf(b + i, end_ - i, '%', 0x1b, 0x1b);
+            if (at == end_) break;
+            bool startsLine = at == pos_ ? lineStart : b[at - 1] == '\n' || b[at - 1] == '\r';
+            if (startsLine) {
+                pos_ = at;
+                return;
+            }
+            i = at + 1;
+        }
+        lineStart = b[end_ - 1] == '\n' || b[end_ - 1] == '\r';
+        pos_ = end_;
+    }
 }
 
 char* psgets(char* buffer, size_t* length, PsInput* stream) {

@@ -113,6 +113,15 @@ void vResetStreamScanner() {
     xScale = 1.0f;
 }
 
+bool bStreamScanPassesPlainLines(const ScanJob& job, const StreamScanState& st) {
+    // The job header before the first line, a matched feature block being
+    // replaced, binary data, the upstream filters' per-line rewrites and the
+    // border rectangle all act on lines without those bytes.
+    return st[kFirstLineSeen] && !st[kInMatchedFeature] && !st[kBinaryMode] &&
+           job.borderType == 0 && gFilterType != kFilterCgpdftops &&
+           !(job.layoutNup && gFilterType == kFilterPictwpstops);
+}
+
 void vStreamScanLine(char* text, size_t* length, char* scratch, char* featureKeyword, const ScanJob& job,
                      StreamScanState* statePtr, const LineBytes* known) {
     StreamScanState& st = *statePtr;

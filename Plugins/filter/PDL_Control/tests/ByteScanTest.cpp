@@ -36,6 +36,10 @@ TEST(ByteScan, AgreesWithAPlainScan) {
         ASSERT_EQ(seen.at, memchr(buf, '@', lineText) != nullptr);
         ASSERT_EQ(seen.escape, memchr(buf, 0x1b, lineText) != nullptr);
 
+        size_t special = 0;
+        while (special < n && buf[special] != '%' && buf[special] != '@' && buf[special] != 0x1b) ++special;
+        ASSERT_EQ(zrFindScannerByte(buf, n), special);
+
         size_t text = strnlen(buf, n);
         LineBytes b = zrClassifyLine(buf, n, sizeof buf);
         ASSERT_EQ(b.textLength, text);

@@ -75,6 +75,10 @@ TEST(JobOptionReaders, EmptyPageBeforeTheBackCover) {
         {"ZRDuplex=Single Binding=LongEdge com.apple.print.PrintSettings.PMTotalBeginPages..n.=3", false},
         {"ZRDuplex=Double Binding=LongEdge com.apple.print.PrintSettings.PMTotalBeginPages..n.=2 "
          "BackCoverPage=True BackCoverOption=PrintedDouble", false},
+        // The largest page count, two pages a side: no overflow on the way.
+        {"ZRDuplex=Double Binding=LongEdge com.apple.print.PrintSettings.PMTotalBeginPages..n.=99999999999 "
+         "com.apple.print.PrintSettings.PMLayoutRows..n.=2 com.apple.print.PrintSettings.PMLayoutColumns..n.=1",
+         false},
     };
     for (const auto& c : cases) {
         ParsedOptions o(c.text);

@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,37 @@ std::vector<std::string> lines(const std::string& input, size_t capacity = 4096)
 }
 
 using Lines = std::vector<std::string>;
+
+// A file of many megabytes of lines: plain page content, lines holding the
+// bytes the scanners look for, CR and CR LF ends, and lines longer than a
+// line buffer, so that every kind of line meets a refill of the input buffer.
+std::string bigJob(unsigned seed) {
+    const std::vector<std::string> pieces = {
+        "0 0 moveto (plain text of a page) show\n", "%%Page: 1 1\n", "(100%) show\n", "@PJL COMMENT\n",
+        "\x1b%-12345X", "a\r", "b\r\n", "%\n", "\n", std::string(5000, 'z') + "\n", "no end yet ",
+        "x%%Page: 2 2\n"};
+    std::mt19937 rng(seed);
+    std::string doc;
+    while (doc.size() < (3u << 20)) doc += pieces[rng() % 4 ? 0 : rng() % pieces.size()];
+    // Where a refill starts: a '%' inside a line, then at a line start after LF and after CR.
+    const size_t b = PsInput::kBufferSize;
+    doc.replace(b - 1, 2, "q%");
+    doc.replace(2 * b - 1, 2, "\n%");
+    doc.replace(3 * b - 1, 2, "\r%");
+    return doc;
+}
+
+struct TempFile {
+    std::string path;
+    explicit TempFile(const std::string& content) {
+        char name[] = "/tmp/psinput_XXXXXX";
+        int fd = mkstemp(name);
+        path = name;
+        EXPECT_EQ(write(fd, content.data(), content.size()), static_cast<ssize_t>(content.size()));
+        close(fd);
+    }
+    ~TempFile() { unlink(path.c_str()); }
+};
 
 }  // namespace
 
@@ -76,4 +108,57 @@ TEST(LineReader, SeeksAndTellsByteOffsets) {
     n = sizeof buf;
     ASSERT_NE(psgets(buf, &n, in.get()), nullptr);
     EXPECT_EQ(std::string(buf, n), "first\n");
+}
+
+// Whole plain lines taken in place, and lines read one by one in between,
+// give back the input; a plain run never holds a byte the scanner looks for
+// and always ends a line.
+TEST(LineReader, PlainLinesInPlaceAndReadLinesMakeTheInputWhole) {
+    for (unsigned seed : {1u, 2u, 3u}) {
+        std::string doc = bigJob(seed);
+        TempFile file(doc);
+        auto in = PsInput::open(file.path);
+        ASSERT_TRUE(in);
+        std::string back;
+        std::vector<char> buf(4096);
+        for (;;) {
+            std::string_view plain = in->plainLines();
+            if (!plain.empty()) {
+                ASSERT_EQ(plain.find_first_of("%@\x1b"), std::string_view::npos);
+                ASSERT_EQ(plain.back(), '\n');
+                back += plain;
+                in->take(plain.size());
+                continue;
+            }
+            size_t n = buf.size();
+            if (!psgets(buf.data(), &n, in.get())) break;
+            back.append(buf.data(), n);
+        }
+        ASSERT_EQ(back.size(), doc.size());
+        EXPECT_TRUE(back == doc) << seed;
+    }
+}
+
+// From each line start, the skip stops exactly at the next line that begins
+// with '%' or ESC, as reading every line would find it.
+TEST(LineReader, SkipsToTheNextCommentOrEscapeLine) {
+    std::string doc = bigJob(4);
+    std::vector<off_t> expected;
+    for (size_t i = 0; i < doc.size(); ++i) {
+        bool lineStart = i == 0 || doc[i - 1] == '\n' || doc[i - 1] == '\r';
+        if (lineStart && (doc[i] == '%' || doc[i] == 0x1b)) expected.push_back(static_cast<off_t>(i));
+    }
+    TempFile file(doc);
+    auto in = PsInput::open(file.path);
+    ASSERT_TRUE(in);
+    std::vector<off_t> found;
+    std::vector<char> buf(1 << 20);  // whole lines, so the next read starts a line
+    for (;;) {
+        in->skipToCommentOrEscapeLine();
+        off_t at = in->tell();
+        size_t n = buf.size();
+        if (!psgets(buf.data(), &n, in.get())) break;
+        found.push_back(at);
+    }
+    EXPECT_EQ(found, expected);
 }

@@ -172,6 +172,18 @@ int psToZRNoxPSMain(int argc, char** argv) {
 
     bool lastLineEnded = true;
     for (;;) {
+        // Most of a job is page content that no test of the scanner touches:
+        // it goes out as it stands, as many whole lines at once as the input
+        // buffer holds.
+        if (bStreamScanPassesPlainLines(job, state)) {
+            std::string_view plain = input->plainLines();
+            if (!plain.empty()) {
+                vWrappedFwrite(plain.data(), 1, plain.size(), stdout, job.spool ? 1 : 0);
+                input->take(plain.size());
+                lastLineEnded = true;
+                continue;
+            }
+        }
         size_t length = sizeof line;
         LineBytes bytes;
         if (!psgetsClassified(line, &length, input.get(), &bytes)) break;

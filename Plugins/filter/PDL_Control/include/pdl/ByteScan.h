@@ -19,3 +19,9 @@ LineBytes zrClassifyLine(const char* p, size_t n, size_t capacity);
 // are classified into *bytes as well (textLength counted from offset, the
 // position of p in its line, and left alone when no NUL is met).
 size_t zrFindLineEnd(const char* p, size_t n, size_t offset, LineBytes* bytes);
+
+// Index of the first byte of p[0, n) that is a, b or c; n when there is none.
+size_t zrFindFirstOf(const char* p, size_t n, char a, char b, char c);
+// The bytes that every test of the scanner needs in a line, except the few it
+// makes in given states (see bStreamScanPassesPlainLines).
+inline size_t zrFindScannerByte(const char* p, size_t n) { return zrFindFirstOf(p, n, '%', '@', 0x1b); }

@@ -6,11 +6,15 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "pdl/ByteScan.h"
 
 class PsInput {
 public:
+    // Bytes read at once; runs of page content this large go out without a copy.
+    static constexpr size_t kBufferSize = 1 << 19;
+
     // Reads fd; closes it at the end when owned.
     PsInput(int fd, bool ownsFd);
     ~PsInput();
@@ -24,6 +28,16 @@ public:
     // Reads one line of at most capacity - 1 bytes, see psgets.
     // What the line holds goes into *bytes when it is not null.
     size_t readLine(char* buffer, size_t capacity, bool* atEnd, LineBytes* bytes = nullptr);
+    // The whole lines at the read position, up to and with the last LF before
+    // the first '%', '@' or ESC in the buffered input, read in place; empty
+    // when the next line may hold one of them or no whole line is buffered.
+    // take() then moves the read position past them.
+    std::string_view plainLines();
+    void take(size_t n) { pos_ += n; }
+    // From a line start, moves the read position to the next line start whose
+    // first byte is '%' or ESC (the only lines a DSC index looks at once past
+    // the header), or to the end of the input.
+    void skipToCommentOrEscapeLine();
     // Offset of the next byte to be read.
     off_t tell() const { return bufferStart_ + static_cast<off_t>(pos_); }
     bool seek(off_t offset);

@@ -74,6 +74,12 @@ struct ScanJob {
 void vStreamScanLine(char* line, size_t* length, char* scratch, char* featureKeyword, const ScanJob& job,
                      StreamScanState* state, const LineBytes* known = nullptr);
 
+// True when, in this state, vStreamScanLine only writes a line that holds no
+// '%', '@' or ESC, so that such lines may be written as they stand, many at
+// once. A test added to the scanner for lines without these bytes must be
+// added here as well.
+bool bStreamScanPassesPlainLines(const ScanJob& job, const StreamScanState& state);
+
 // The scanner's process-wide values back to their start (tests run many jobs).
 void vResetStreamScanner();
 
