@@ -1,7 +1,6 @@
 // HelperService's marker parsing and request strings.
 #include <string>
 
-#include "AddressLookup.h"
 #include "RequestText.h"
 #include "helper/MacNoxServiceXPC.h"
 #include "helper/Markers.h"
