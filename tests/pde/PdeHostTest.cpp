@@ -266,4 +266,24 @@ TEST(PdeHost, HelpDocumentsTheFoldersAndThePictureAction) {
         EXPECT_NE(r.out.find(word), std::string::npos) << word;
 }
 
+TEST(PdeHost, ABundleBuiltOutsideTheProjectsCMakeLoads) {
+    // The compile and link line of Platform/pde/README.md, on the trace bundle's source.
+    testsupport::TempDir dir;
+    const std::string src = ZR_SOURCE_DIR;
+    const std::string bundle = dir.file("Trace.pde");
+    testsupport::run({"/bin/mkdir", "-p", bundle + "/Contents/Linux"});
+    testsupport::run({"/bin/cp", "-R", src + "/Platform/pde/tests/TraceBundle/bundle/Info.plist",
+                      src + "/Platform/pde/tests/TraceBundle/bundle/Resources", bundle + "/Contents/"});
+    const std::string framework = std::string(ZR_PDE_BUNDLE_DIR) + "/pde.framework";
+    testsupport::RunResult cc = testsupport::run(
+        {"/usr/bin/c++", "-std=c++20", "-fPIC", "-shared", "-I" + src + "/Platform/pde/include",
+         "-I" + src + "/Platform/cf/include", "-I" + src + "/Plugins/common/include",
+         src + "/Platform/pde/tests/TraceBundle/TraceBundle.cpp", "-o", bundle + "/Contents/Linux/Trace.so",
+         "-L" + framework, "-lpde", "-Wl,-rpath," + framework, "-Wl,--no-undefined"});
+    ASSERT_EQ(cc.exitCode, 0) << cc.err;
+    testsupport::RunResult r = traceHost(dir, "pane Trace\nset ZRInputSlot Manual\nprint\n", {"--bundle", bundle});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("ZRInputSlot=Manual"), std::string::npos) << r.out;
+}
+
 }  // namespace

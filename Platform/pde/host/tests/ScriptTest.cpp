@@ -122,14 +122,15 @@ TEST_F(ScriptTest, AControlsPictureIsWrittenToAPNGFileForAPersonToLookAt) {
     picture->height = 1;
     picture->rgba = {255, 0, 0, 255, 0, 0, 255, 255};
     const std::string file = dir.path() + "/hint.png";
-    ScriptRun run = RunScript({"pane Trace", "picture oHint " + file, "picture oText " + file + ".none"}, cf::Value(),
+    ScriptRun run = RunScript({"pane Trace", "show", "picture oHint " + file, "picture oText " + file + ".none"}, cf::Value(),
                               [&](pde::PrintDialog& dialog) {
                                   pde::ViewRecord* pane = dialog.Panes().front();
                                   PDEControlDataGetByID(dialog.Info(pane).table, 1008)->control->picture = picture;
                               });
     EXPECT_EQ(run.result, pdehost::ScriptRunner::kError);
-    EXPECT_NE(run.output.find("picture 2x1"), std::string::npos) << run.output;
-    EXPECT_NE(run.error.find("test.script:3: the control shows no picture"), std::string::npos) << run.error;
+    EXPECT_NE(run.output.find("1008 stxt [hidden] =  picture 2x1\n"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("\npicture 2x1\n"), std::string::npos) << run.output;
+    EXPECT_NE(run.error.find("test.script:4: the control shows no picture"), std::string::npos) << run.error;
     CGImageRef written = MyCreateImageFromURL(cf::Value::string(file));
     ASSERT_NE(written, nullptr);
     EXPECT_EQ(written->rgba, picture->rgba);
