@@ -414,6 +414,8 @@ TEST_F(DialogTest, TheAdministratorsKeyNeverComesInThroughStartingSettingsOrAPre
     dialog->LoadPreset(preset.build());
     EXPECT_EQ(Ticket("CustomAESKeyInfo"), "<none>");
     EXPECT_EQ(Ticket("ZRInputSlot"), "Manual");
+    // The common setter knows no containers: Print takes it out again.
+    ZRDictionarySetValue(dialog->PrintSettings(), "CustomAESKeyInfo", Str("set-key"));
     ASSERT_EQ(dialog->Print(), 1);
     EXPECT_EQ(Ticket("CustomAESKeyInfo"), "<none>");
 }
