@@ -216,7 +216,9 @@ TEST(PdeHost, AnUnusableSettingsFileIsAWarningAndTheJobIsPrinted) {
         EXPECT_NE(r.err.find(c.named), std::string::npos) << r.err;
         EXPECT_EQ(r.err.find("cannot be read"), std::string::npos) << r.err;
         EXPECT_NE(testsupport::readFile(options).find("TraceName=Ann"), std::string::npos);
-        if (c.garbage) EXPECT_EQ(testsupport::readFile(file), "garbage") << "a broken file is never overwritten";
+        if (c.garbage) {
+            EXPECT_EQ(testsupport::readFile(file), "garbage") << "a broken file is never overwritten";
+        }
     }
 }
 

@@ -112,7 +112,7 @@ TEST(Pictures, MissingBrokenOrRelativeFilesGiveNoPicture) {
     std::filesystem::create_directory(d + "/folder.png");
     ASSERT_EQ(chdir(d.c_str()), 0);
 
-    for (const std::string& name : {"cut.png", "cut.tif", "text.tif", "empty.png", "huge.png", "fifo.png", "link.png",
+    for (const char* name : {"cut.png", "cut.tif", "text.tif", "empty.png", "huge.png", "fifo.png", "link.png",
                                     "folder.png", "missing.png"}) {
         EXPECT_EQ(MyCreateImageFromURL(cf::Value::string(Url(d + "/" + name))), nullptr) << name;
     }
