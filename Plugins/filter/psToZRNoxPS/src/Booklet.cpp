@@ -226,10 +226,7 @@ void printHalf(int index, BookletSides& r) {
     const SheetJob& j = r.job;
     const bool present = index < r.pages.index.pageCount && r.pages.bodies[static_cast<size_t>(index)] >= 0;
     vStreamPrint(r.out, "userdict/ESPsave save put\n");
-    if (present) {
-        vWriteProcsInPage(r.procs, r.out);
-        vWriteInPageMark(j, r.out);
-    }
+    if (present) vWriteProcsInPage(r.procs, r.out);
     write(r.out, r.placement[r.placed % 2]);
     if (present) {
         vCopyPageBody(r.pages, index, r.in, r.out);

@@ -57,10 +57,7 @@ void vPrintLogicalPage(const PageInfo& slot, int n, int positions, int faces, In
     ++r.calls;
 
     vStreamPrint(r.out, "userdict/ESPsave save put\n");
-    if (present) {
-        vWriteProcsInPage(r.procs, r.out);
-        vWriteInPageMark(j, r.out);
-    }
+    if (present) vWriteProcsInPage(r.procs, r.out);
     if (faces == 1) {
         if (landscape) vPrintOut(r.out, "%.1f %.1f translate %d rotate\n", 0.0, H - 24, -90);
     } else {

@@ -61,10 +61,7 @@ void vPrintPosterPage(int i, bool cover, PosterRun& r) {
     ++r.calls;
 
     vStreamPrint(r.out, "userdict/ESPsave save put\n");
-    if (present) {
-        vWriteProcsInPage(r.procs, r.out);
-        vWriteInPageMark(j, r.out);
-    }
+    if (present) vWriteProcsInPage(r.procs, r.out);
     if (cover) {
         // A cover is the page itself, at its own size.
         if (landscape) vPrintOut(r.out, "%.1f %.1f translate %d rotate\n", 0.0, H, -90);
@@ -119,6 +116,8 @@ void vConvertPosterEveryCirculation(int positions, PosterRun& r) {
     }
     vWriteBackCover(j.count, j.options, r.backCover, r.duplex, iGetJobPages(j.count, j.options, r.pages()), r.out, cover);
 }
+
+void vWarnNotLaidOut(const char* why) { fprintf(stderr, "WARNING: Poster not laid out: %s; printing the job as it is.\n", why); }
 
 }  // namespace
 
@@ -188,11 +187,24 @@ void vWriteFramePoster(FILE* out, int frameType, double width, double height, do
 void vConvertPoster(int count, cups_option_t* options) {
     // Without a page size, room on the paper or pages to enlarge, the job
     // prints as the first pass wrote it.
-    const SheetJob job = sMakeSheetJob(count, options);
+    SheetJob job = sMakeSheetJob(count, options);
     std::unique_ptr<PsInput> in;
     SpooledPages spooled;
-    if (!bOpenSpooledJob(job, count, options, &in, &spooled)) return;
+    const char* notLaidOut = nullptr;
+    if (!bOpenSpooledJob(job, count, options, &in, &spooled, &notLaidOut)) {
+        if (notLaidOut) vWarnNotLaidOut(notLaidOut);
+        return;
+    }
     const DscIndex& index = spooled.index;
+    // The tiles are cut from where the producer puts its pages: known from
+    // the producer's name, or from pstops' own setup (pstops keeps the
+    // document's "%%Creator:").
+    if (job.filterType == kFilterUnknown && bWrittenByPstops(index.definedProcs)) job.filterType = kFilterPstops;
+    if (job.filterType == kFilterUnknown) {
+        vWarnNotLaidOut("its producer is not known and it did not come through pstops");
+        vCopySpoolFileThrough();
+        return;
+    }
     PosterRun r{job, in.get(), stdout, spooled, sLayoutProcsOf(job, index)};
     r.kind = iGetPoster(count, options);
     r.tiles = iPosterTiles(r.kind);

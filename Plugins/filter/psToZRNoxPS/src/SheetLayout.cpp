@@ -71,6 +71,16 @@ constexpr const char* kEjectOnce[] = {
     "globaldict/ZRshown false put}bind put\n",
 };
 
+// A page that sets the page device inside the layout's save would have its
+// sheet erased by the restore that ends it (ps2write, pdf2ps and pdftops do
+// so for every page whose size is not the paper's), and its own reset of the
+// graphics state would undo the layout's placement and half turn. Inside a
+// copied page setpagedevice does nothing; between the pages (the layout's
+// tray changes) it is the real one. Defined before the job's prolog, so that
+// procedures the prolog binds take this one and not the operator.
+constexpr const char* kPagesKeepPageDevice =
+    "userdict/setpagedevice{userdict/ZRinPage known{pop}{systemdict/setpagedevice get exec}ifelse}bind put\n";
+
 }  // namespace
 
 const char* const USER_DICT_ESPs[] = {
@@ -257,6 +267,7 @@ LayoutProcs sLayoutProcsOf(const SheetJob& job, const DscIndex& index) {
 }
 
 void vWriteProcsAfterHeader(const SheetJob&, bool showpagePair, LayoutProcs* procs, FILE* out) {
+    print(out, kPagesKeepPageDevice);
     // A job that defines ESPshowpage itself would take it from the showpage turned off here.
     if (!showpagePair || (procs->defined & kProcESPshowpage)) return;
     writeLines(out, kESPshowpageLine, 2);
@@ -277,7 +288,8 @@ void vWriteProcsBeforeSetupEnd(const SheetJob& job, LayoutProcs* procs, FILE* ou
     if (!(has & kProcESPrs)) writeLines(out, kESPrsFirst, 4);
     if (!(has & kProcESPwl)) writeLines(out, kESPwlLine, 1);
     if (!known(job.filterType)) {
-        if (procs->quietPageSetpagedevice) print(out, "userdict/setpagedevice undef\n");
+        // pstops' n-up setup turned it off for the whole job.
+        if (procs->quietPageSetpagedevice) print(out, kPagesKeepPageDevice);
         for (const char* line : kEjectOnce) print(out, line);
     } else if (!(has & kProcESPshowpage)) {
         writeLines(out, kESPshowpageLine, 1);
@@ -290,9 +302,10 @@ void vWriteProcsBeforeSetupEnd(const SheetJob& job, LayoutProcs* procs, FILE* ou
 }
 
 void vWriteProcsInPage(const LayoutProcs& procs, FILE* out) {
-    // Undone by the page's restore, so the sheet end still ejects.
+    // Undone by the page's restore, so the sheet end still ejects and the
+    // page device can change again between pages.
     if (procs.quietPageShowpage) print(out, "userdict/ESPshowpage{}put\n");
-    if (procs.quietPageSetpagedevice) print(out, "userdict/setpagedevice{pop}bind put\n");
+    print(out, "userdict/ZRinPage true put\n");
 }
 
 void vWriteProcsAtEnd(const LayoutProcs& procs, FILE* out) {
