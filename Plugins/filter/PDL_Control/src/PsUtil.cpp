@@ -56,8 +56,7 @@ void writeDuplex(bool duplex, bool tumble) {
 // The half-turn of the page for its orientation. A page that CUPS's pstops
 // turned for "orientation-requested" already spans the paper as it lies.
 void rotationText(int count, cups_option_t* options, char* buf, size_t size) {
-    int orient = iGetPageOrient(count, options);
-    if (orient == 2 || orient == 4)
+    if (bLandscapeOrientation(iGetPageOrient(count, options)))
         snprintf(buf, size, "currentpagedevice /PageSize get aload pop exch translate %d rotate\n", 180);
     else
         snprintf(buf, size, "currentpagedevice /PageSize get aload pop translate %d rotate\n", 180);
@@ -70,13 +69,12 @@ void rotationText(int count, cups_option_t* options, char* buf, size_t size) {
 // setpagedevice. Installed once: a BeginPage that starts with /ZRhalfTurn is
 // already ours; the one before it is kept inside ours by value.
 void sheetTurnText(int count, cups_option_t* options, char* buf, size_t size) {
-    int orient = iGetPageOrient(count, options);
     snprintf(buf, size,
              "currentpagedevice/BeginPage get dup type dup/arraytype eq exch/packedarraytype eq or"
              "{dup length 0 gt{dup 0 get/ZRhalfTurn eq}{false}ifelse}{false}ifelse"
              "{pop}{<</BeginPage[/ZRhalfTurn/pop load 6 -1 roll/exec load/currentpagedevice load/PageSize/get load"
              "/aload load/pop load%s/translate load %d/rotate load]cvx>>setpagedevice}ifelse\n",
-             orient == 2 || orient == 4 ? "/exch load" : "", 180);
+             bLandscapeOrientation(iGetPageOrient(count, options)) ? "/exch load" : "", 180);
 }
 
 }  // namespace
@@ -244,8 +242,7 @@ void WritePS_ModifyToCoverPageDuplex_BottomHalf(int count, cups_option_t* option
     if (coverKind == 2) {
         writeDuplex(false, false);
     } else if (coverKind == 3) {
-        int orient = iGetOrient(count, options);
-        writeDuplex(true, orient == 2 || orient == 4);
+        writeDuplex(true, bLandscapeOrientation(iGetOrient(count, options)));
     }
 }
 

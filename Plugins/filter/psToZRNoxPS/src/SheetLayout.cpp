@@ -142,7 +142,7 @@ SheetJob sMakeSheetJob(int count, cups_option_t* options) {
     return j;
 }
 
-bool bLandscape(const SheetJob& job) { return job.orient == 2 || job.orient == 4; }
+bool bLandscape(const SheetJob& job) { return bLandscapeOrientation(job.orient); }
 
 bool bSheetJobHasRoom(const SheetJob& job) {
     if (job.paper.width <= 0 || job.paper.height <= 0) return false;
@@ -228,15 +228,15 @@ SlotPlacement vCreateOffsetWithNupR180(const SheetJob& job, int m) { return plac
 
 void vWriteFrame(FILE* out, int borderType, int orient, int faces, const PaperSize& paper) {
     const FrameClass& c = kFrameClasses[frameClass(faces)];
-    const bool landscape = orient == 2 || orient == 4;
+    const bool landscape = bLandscapeOrientation(orient);
     const double w = landscape ? paper.height : paper.width;
     const double h = landscape ? paper.width : paper.height;
-    const double width = borderType == 1 || borderType == 2 ? c.hairlineWidth : c.thinlineWidth;
-    if (borderType == 1 || borderType == 3) {
+    const double width = bHairlineBorder(borderType) ? c.hairlineWidth : c.thinlineWidth;
+    if (bSingleBorder(borderType)) {
         const double o = c.outsideOffset;
         vPrintOut(out, "gsave\n%.2f setlinewidth 0 setgray newpath\n%.2f %.2f %.2f %.2f ESPrs\ngrestore\n", width, o, o,
                   w - 2 * o, h - 2 * o);
-    } else if (borderType == 2 || borderType == 4) {
+    } else if (bDoubleBorder(borderType)) {
         const double i = c.insideOffset, o = c.outsideOffset;
         vPrintOut(out,
                   "gsave\n%.2f setlinewidth 0 setgray newpath\n%.2f %.2f %.2f %.2f ESPrs\n"
