@@ -47,9 +47,11 @@ constexpr const char* kEmptyPageWithNup[] = {
     "ESPshowpage\n",
 };
 
-// Pieces of the rectangle procedures, by what they define.
+// Rows of USER_DICT_ESPs, by what they define; checked against the rows'
+// leading texts below.
 constexpr size_t kESPrcFirst = 0, kESPrsFirst = 8, kESPwlLine = 12, kESPshowpageLine = 13,
                  kShowpageOffLine = 14;
+constexpr size_t kRectProcLines = 4;  // each rectangle procedure: comment and three lines
 
 void writeLines(FILE* out, size_t first, size_t count) {
     for (size_t i = first; i < first + count && i < kUserDictESPsCount; ++i) print(out, USER_DICT_ESPs[i]);
@@ -83,7 +85,7 @@ constexpr const char* kPagesKeepPageDevice =
 
 }  // namespace
 
-const char* const USER_DICT_ESPs[] = {
+constexpr const char* const USER_DICT_ESPs[] = {
     "% x y w h ESPrc - Clip to a rectangle.\n",
     "userdict/ESPrc/rectclip where{pop/rectclip load}\n",
     "{{newpath 4 2 roll moveto 1 index 0 rlineto 0 exch rlineto\n",
@@ -100,7 +102,38 @@ const char* const USER_DICT_ESPs[] = {
     "userdict/ESPshowpage/showpage load put\n",
     "userdict/showpage{}put\n",
 };
-const size_t kUserDictESPsCount = sizeof USER_DICT_ESPs / sizeof USER_DICT_ESPs[0];
+constexpr size_t kUserDictESPsCount = sizeof USER_DICT_ESPs / sizeof USER_DICT_ESPs[0];
+
+namespace {
+
+constexpr bool leads(const char* text, const char* leading) {
+    for (; *leading; ++text, ++leading)
+        if (*text != *leading) return false;
+    return true;
+}
+struct ProcRow {
+    size_t line;
+    const char* leading;
+};
+constexpr ProcRow kProcRows[] = {
+    {kESPrcFirst, "% x y w h ESPrc"},
+    {kESPrcFirst + kRectProcLines, "% x y w h ESPrf"},
+    {kESPrsFirst, "% x y w h ESPrs"},
+    {kESPrsFirst + kRectProcLines, "userdict/ESPwl{"},
+    {kESPwlLine, "userdict/ESPwl{"},
+    {kESPshowpageLine, "userdict/ESPshowpage/showpage load put"},
+    {kShowpageOffLine, "userdict/showpage{}put"},
+};
+constexpr bool rowsLeadAsNamed() {
+    for (const ProcRow& r : kProcRows)
+        if (r.line >= kUserDictESPsCount || !leads(USER_DICT_ESPs[r.line], r.leading)) return false;
+    return true;
+}
+static_assert(rowsLeadAsNamed(), "a named row of USER_DICT_ESPs does not begin with what it defines");
+// The showpage pair is written as two rows in a row, and the procedures end with it.
+static_assert(kShowpageOffLine == kESPshowpageLine + 1 && kShowpageOffLine + 1 == kUserDictESPsCount);
+
+}  // namespace
 
 void vPrintOut(FILE* out, const char* format, ...) {
     char text[512];
@@ -284,8 +317,8 @@ void vWriteProcsBeforeSetupEnd(const SheetJob& job, LayoutProcs* procs, FILE* ou
     // Whatever produced the job, the sheets clip, frame, label and eject
     // with these; the pages' own showpage must not eject.
     const unsigned has = procs->defined;
-    if (!(has & kProcESPrc)) writeLines(out, kESPrcFirst, 4);
-    if (!(has & kProcESPrs)) writeLines(out, kESPrsFirst, 4);
+    if (!(has & kProcESPrc)) writeLines(out, kESPrcFirst, kRectProcLines);
+    if (!(has & kProcESPrs)) writeLines(out, kESPrsFirst, kRectProcLines);
     if (!(has & kProcESPwl)) writeLines(out, kESPwlLine, 1);
     if (!known(job.filterType)) {
         // pstops' n-up setup turned it off for the whole job.
