@@ -19,12 +19,13 @@ namespace {
 
 constexpr const char* kPrintedCover = "FrontCoverPage=True FrontCoverOption=PrintedSingle";
 
-enum class Layout { None, BlankCover, PrintedCover, Interleave, Booklet, Poster, HalfTurn, HalfTurnWithCover };
+enum class Layout { None, BlankCover, PrintedCover, Interleave, Booklet, Poster, HalfTurn };
 
 struct Case {
     const char* name;
     Layout layout;
     const char* options;
+    const char* upright = "";  // a half turn: the same sheets without it
 };
 constexpr Case kCases[] = {
     {"NoOption", Layout::None, ""},
@@ -34,7 +35,10 @@ constexpr Case kCases[] = {
     {"Booklet", Layout::Booklet, "ZRDuplex=BookletL"},
     {"Poster2x2", Layout::Poster, "Combination=2x2"},
     {"Rotate180", Layout::HalfTurn, "Rotate180=True"},
-    {"Rotate180WithCover", Layout::HalfTurnWithCover, "Rotate180=True FrontCoverPage=True FrontCoverOption=PrintedSingle"},
+    {"Rotate180WithCover", Layout::HalfTurn, "Rotate180=True FrontCoverPage=True FrontCoverOption=PrintedSingle",
+     kPrintedCover},
+    // pstops' own n-up sheets, which turn setpagedevice off for the job.
+    {"Rotate180TwoUp", Layout::HalfTurn, "Rotate180=True number-up=2", "number-up=2"},
 };
 
 // Pixels of a sheet that tell ink from a stray dot at this resolution.
@@ -144,12 +148,11 @@ TEST_P(DocumentCorpus, EveryPageWhereTheLayoutPutsIt) {
         }
         break;
     }
-    case Layout::HalfTurn:
-        ASSERT_EQ(got.size(), size_t(pages));
-        for (int i = 0; i < pages; ++i) expectTurnedPage(got[i], plain[i], at(i));
-        break;
-    case Layout::HalfTurnWithCover: {
-        const std::vector<SheetInk> upright = sheets(kPrintedCover);
+    case Layout::HalfTurn: {
+        // pstops' own n-up sheets of ps2write pages are blank before the filter sees them.
+        if (std::string(layout().upright) == "number-up=2" && doc().name == "ps2write-a4")
+            GTEST_SKIP() << "pstops' n-up of ps2write output has no ink";
+        const std::vector<SheetInk> upright = *layout().upright ? sheets(layout().upright) : plain;
         ASSERT_EQ(got.size(), upright.size());
         for (size_t i = 0; i < got.size(); ++i) expectTurnedPage(got[i], upright[i], at(int(i)));
         break;

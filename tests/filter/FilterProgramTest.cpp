@@ -173,7 +173,7 @@ TEST_F(FilterProgram, RotationFollowsEachPageSetup) {
         "currentpagedevice/BeginPage get dup type dup/arraytype eq exch/packedarraytype eq or"
         "{dup length 0 gt{dup 0 get/ZRhalfTurn eq}{false}ifelse}{false}ifelse"
         "{pop}{<</BeginPage[/ZRhalfTurn/pop load 6 -1 roll/exec load/currentpagedevice load/PageSize/get load"
-        "/aload load/pop load/exch load/translate load 180/rotate load]cvx>>setpagedevice}ifelse\n";
+        "/aload load/pop load/exch load/translate load 180/rotate load]cvx>>systemdict/setpagedevice get exec}ifelse\n";
     const std::string sheetTurn = std::string(turn).replace(turn.find("/exch load"), 10, "");
     EXPECT_EQ(r.out, header("") + "%!PS-Adobe-3.0\n%%Creator: cgpdftops\n%%Page: 1 1\n%%BeginPageSetup\ncg_md begin\n" +
                          turn + "%%EndPageSetup\nshowpage\n%%Page: 2 2\n%%EndPageSetup\nshowpage\n" + endOfJob());

@@ -67,13 +67,14 @@ void rotationText(int count, cups_option_t* options, char* buf, size_t size) {
 // graphics state is reset, so it holds whatever the producer does around its
 // showpage (gsave showpage grestore, showpage restore) and after a page's own
 // setpagedevice. Installed once: a BeginPage that starts with /ZRhalfTurn is
-// already ours; the one before it is kept inside ours by value.
+// already ours; the one before it is kept inside ours by value. The operator
+// itself installs it: pstops' n-up output turns the name off for the job.
 void sheetTurnText(int count, cups_option_t* options, char* buf, size_t size) {
     snprintf(buf, size,
              "currentpagedevice/BeginPage get dup type dup/arraytype eq exch/packedarraytype eq or"
              "{dup length 0 gt{dup 0 get/ZRhalfTurn eq}{false}ifelse}{false}ifelse"
              "{pop}{<</BeginPage[/ZRhalfTurn/pop load 6 -1 roll/exec load/currentpagedevice load/PageSize/get load"
-             "/aload load/pop load%s/translate load %d/rotate load]cvx>>setpagedevice}ifelse\n",
+             "/aload load/pop load%s/translate load %d/rotate load]cvx>>systemdict/setpagedevice get exec}ifelse\n",
              bLandscapeOrientation(iGetPageOrient(count, options)) ? "/exch load" : "", 180);
 }
 

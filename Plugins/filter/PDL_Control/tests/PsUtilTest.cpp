@@ -122,7 +122,7 @@ TEST(PageOperators, HalfTurnAfterEachPageSetup) {
         return "currentpagedevice/BeginPage get dup type dup/arraytype eq exch/packedarraytype eq or"
                "{dup length 0 gt{dup 0 get/ZRhalfTurn eq}{false}ifelse}{false}ifelse"
                "{pop}{<</BeginPage[/ZRhalfTurn/pop load 6 -1 roll/exec load/currentpagedevice load/PageSize/get load"
-               "/aload load/pop load" + exchange + "/translate load 180/rotate load]cvx>>setpagedevice}ifelse\n";
+               "/aload load/pop load" + exchange + "/translate load 180/rotate load]cvx>>systemdict/setpagedevice get exec}ifelse\n";
     };
     const std::string sheetPlain = sheetTurn(""), sheetExch = sheetTurn("/exch load");
     const std::string twoUp =
