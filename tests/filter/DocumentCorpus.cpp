@@ -239,11 +239,7 @@ Rendering inkOf(const std::string& stream, const std::string& folder) {
 Printed print(const Document& doc, const std::string& options, const std::string& folder) {
     Printed p;
     const std::string all = "PageSize=" + doc.paper + (options.empty() ? "" : " " + options);
-    testsupport::RunOptions ro;
-    ro.env["PPD"] = filterrun::kPpd;
-    ro.env["TMPDIR"] = folder;
-    testsupport::RunResult pstops =
-        testsupport::run({"/usr/lib/cups/filter/pstops", "7", "user", "title", "1", all, doc.path}, ro);
+    testsupport::RunResult pstops = filterrun::runPstops(all, testsupport::readFile(doc.path), folder);
     if (pstops.exitCode != 0) {
         p.error = "pstops failed: " + pstops.err;
         return p;
