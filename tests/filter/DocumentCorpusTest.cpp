@@ -149,9 +149,6 @@ TEST_P(DocumentCorpus, EveryPageWhereTheLayoutPutsIt) {
         break;
     }
     case Layout::HalfTurn: {
-        // pstops' own n-up sheets of ps2write pages are blank before the filter sees them.
-        if (std::string(layout().upright) == "number-up=2" && doc().name == "ps2write-a4")
-            GTEST_SKIP() << "pstops' n-up of ps2write output has no ink";
         const std::vector<SheetInk> upright = *layout().upright ? sheets(layout().upright) : plain;
         ASSERT_EQ(got.size(), upright.size());
         for (size_t i = 0; i < got.size(); ++i) expectTurnedPage(got[i], upright[i], at(int(i)));
@@ -167,15 +164,19 @@ std::string caseName(const ::testing::TestParamInfo<std::tuple<size_t, Case>>& i
     return name;
 }
 
-std::vector<size_t> documentIndexes() {
-    std::vector<size_t> all;
-    for (size_t i = 0; i < corpus::documents().size(); ++i) all.push_back(i);
+std::vector<std::tuple<size_t, Case>> everyDocumentAndLayout() {
+    std::vector<std::tuple<size_t, Case>> all;
+    for (size_t i = 0; i < corpus::documents().size(); ++i) {
+        for (const Case& c : kCases) {
+            // pstops' own n-up sheets of ps2write pages have no ink before the filter sees them.
+            if (std::string(c.upright) == "number-up=2" && corpus::documents()[i].name == "ps2write-a4") continue;
+            all.emplace_back(i, c);
+        }
+    }
     return all;
 }
 
-INSTANTIATE_TEST_SUITE_P(Tools, DocumentCorpus,
-                         ::testing::Combine(::testing::ValuesIn(documentIndexes()), ::testing::ValuesIn(kCases)),
-                         caseName);
+INSTANTIATE_TEST_SUITE_P(Tools, DocumentCorpus, ::testing::ValuesIn(everyDocumentAndLayout()), caseName);
 
 }  // namespace
 
