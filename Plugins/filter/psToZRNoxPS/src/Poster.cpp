@@ -68,7 +68,7 @@ void vPrintPosterPage(int i, bool cover, PosterRun& r) {
         vPrintOut(r.out, "%.1f %.1f translate %.03f %.03f scale\n", 0.0, 0.0, 1.0, 1.0);
     } else {
         vPrintOut(r.out, "%.1f %.1f translate\n", 12.0, 12.0);
-        if ((!landscape && r.kind == kPoster1x2) || (r.kind != kPoster1x2 && landscape))
+        if ((!landscape && r.kind == kPoster1x2) || (r.kind >= kPoster2x2 && landscape))
             vPrintOut(r.out, "%.1f %.1f translate %d rotate\n", 0.0, 0.0, 90);
         // Pages that the job turns half a turn turn inside their own box, so
         // their tiles are placed as any others.
@@ -117,7 +117,10 @@ void vConvertPosterEveryCirculation(int positions, PosterRun& r) {
     vWriteBackCover(j.count, j.options, r.backCover, r.duplex, iGetJobPages(j.count, j.options, r.pages()), r.out, cover);
 }
 
-void vWarnNotLaidOut(const char* why) { fprintf(stderr, "WARNING: Poster not laid out: %s; printing the job as it is.\n", why); }
+// One line for the job's log: the user asked for a poster and gets the pages as they are.
+void vWarnNotLaidOut(const char* why) {
+    fprintf(stderr, "WARNING: Poster not laid out: %s; printing the job as it is.\n", why);
+}
 
 }  // namespace
 
