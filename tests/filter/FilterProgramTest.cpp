@@ -168,14 +168,19 @@ TEST_F(FilterProgram, RotationFollowsEachPageSetup) {
     RunResult r = filter("Rotate180=True " + landscape, job);
     ASSERT_EQ(r.exitCode, 0);
     // cgpdftops: the setup comment moves down to "cg_md begin"; one without it is not written.
-    const std::string turn = "currentpagedevice /PageSize get aload pop exch translate 180 rotate\n";
+    // Not laid out, the half turn is the page device's (its BeginPage).
+    const std::string turn =
+        "currentpagedevice/BeginPage get dup type dup/arraytype eq exch/packedarraytype eq or"
+        "{dup length 0 gt{dup 0 get/ZRhalfTurn eq}{false}ifelse}{false}ifelse"
+        "{pop}{<</BeginPage[/ZRhalfTurn/pop load 6 -1 roll/exec load/currentpagedevice load/PageSize/get load"
+        "/aload load/pop load/exch load/translate load 180/rotate load]cvx>>systemdict/setpagedevice get exec}ifelse\n";
+    const std::string sheetTurn = std::string(turn).replace(turn.find("/exch load"), 10, "");
     EXPECT_EQ(r.out, header("") + "%!PS-Adobe-3.0\n%%Creator: cgpdftops\n%%Page: 1 1\n%%BeginPageSetup\ncg_md begin\n" +
                          turn + "%%EndPageSetup\nshowpage\n%%Page: 2 2\n%%EndPageSetup\nshowpage\n" + endOfJob());
 
     // Pages that pstops turned for "orientation-requested" already lie as the paper does.
     r = filter("Rotate180=True orientation-requested=4", job);
-    EXPECT_NE(r.out.find("%%BeginPageSetup\ncg_md begin\ncurrentpagedevice /PageSize get aload pop translate 180 rotate\n"),
-              std::string::npos);
+    EXPECT_NE(r.out.find("%%BeginPageSetup\ncg_md begin\n" + sheetTurn), std::string::npos);
 
     // Other producers keep their setup comment where it is.
     r = filter("Rotate180=True ZRDuplex=BookletL", "%!PS-Adobe-3.0\n%%Creator: pstops\n%%Page: 1 1\n%%BeginPageSetup\nx\n");
@@ -185,8 +190,7 @@ TEST_F(FilterProgram, RotationFollowsEachPageSetup) {
     // Not spooled, every producer's pages are turned, except the n-up sheets of
     // pictwpstops, which turn themselves.
     r = filter("Rotate180=True", "%!PS-Adobe-3.0\n%%Creator: texttops\n%%Page: 1 1\n%%BeginPageSetup\nx\n");
-    EXPECT_NE(r.out.find("%%BeginPageSetup\ncurrentpagedevice /PageSize get aload pop translate 180 rotate\nx\n"),
-              std::string::npos);
+    EXPECT_NE(r.out.find("%%BeginPageSetup\n" + sheetTurn + "x\n"), std::string::npos);
     r = filter("Rotate180=True com.apple.print.PrintSettings.PMLayoutRows..n.=1 "
                "com.apple.print.PrintSettings.PMLayoutColumns..n.=2",
                "%!PS-Adobe-3.0\n%%Creator: pictwpstops\n%%Page: 1 1\n%%BeginPageSetup\nx\n");

@@ -100,6 +100,9 @@ TEST_F(Poster, ProducersAndTheHalfTurn) {
     const auto words = tileWords(2, 2, 595, 842);
     EXPECT_EQ(texts(render(portrait2x2, layoutjobs::job({words}, "cgpdftops"))), (Sheets{"T0", "T1", "T2", "T3"}));
     EXPECT_EQ(texts(render(portrait2x2, layoutjobs::job({words}, "pstops"))), (Sheets{"T0", "T1", "T2", "T3"}));
+    // pstops keeps the document's own creator: its setup tells that pstops wrote the job.
+    EXPECT_EQ(texts(render(portrait2x2, layoutjobs::job({words}, "groff version 1.22.4"))),
+              (Sheets{"T0", "T1", "T2", "T3"}));
     // pictwpstops draws its pages upside down: its 1 x 2 poster starts at the bottom.
     EXPECT_EQ(texts(render("Combination=1x2", layoutjobs::job({tileWords(1, 2, 595, 842)}, "pictwpstops"))),
               (Sheets{"T1", "T0"}));
@@ -114,10 +117,14 @@ TEST_F(Poster, ProducersAndTheHalfTurn) {
     const std::string unknown = layoutjobs::job({words});
     testsupport::RunResult raw = filterrun::runFilter(portrait2x2, unknown, dir.path());
     EXPECT_EQ(raw.out, filterrun::header() + unknown + filterrun::endOfJob());
+    EXPECT_EQ(raw.exitCode, 0);
+    EXPECT_EQ(raw.err, "WARNING: Poster not laid out: its producer is not known and it did not come through pstops; "
+                       "printing the job as it is.\n");
     // Nor is one without a page size.
     const std::string known = layoutjobs::job({words}, "texttops");
     raw = filterrun::runFilter("media=Custom.0x842 " + portrait2x2, known, dir.path());
     EXPECT_EQ(raw.out, filterrun::header() + known + filterrun::endOfJob());
+    EXPECT_EQ(raw.err, "WARNING: Poster not laid out: the page size is not set; printing the job as it is.\n");
 }
 
 TEST_F(Poster, EveryTileWithItsFrame) {

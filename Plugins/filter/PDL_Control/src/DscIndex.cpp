@@ -27,6 +27,7 @@ bool isPjlLine(const char* line) { return startsWith(line, kUEL) || startsWith(l
 // What a line before the first page defines of the layouts' procedures.
 unsigned definedBy(const char* line) {
     unsigned procs = 0;
+    if (strstr(line, "userdict dup(\\004)cvn{}put")) return kProcCtrlDOff;
     if (!strstr(line, "ESP") && !strstr(line, "showpage") && !strstr(line, "setpagedevice")) return 0;
     if (strstr(line, "/ESPshowpage")) procs |= kProcESPshowpage;
     if (strstr(line, "userdict/showpage{}put")) procs |= kProcShowpageOff;

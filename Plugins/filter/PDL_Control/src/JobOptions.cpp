@@ -159,14 +159,20 @@ namespace {
 int orientation(int count, cups_option_t* options, bool withRequested) {
     bool newer = bIsSystemAtLeast_10_5();
     const char* v = zrGetOption(newer ? kPageFormatOrientation : "ZRDocumentOrientation", count, options);
-    int orient = 1;
+    int orient = kOrientPortrait;
     if (v) {
-        orient = strcasecmp(v, "4") == 0 ? 4 : strcasecmp(v, "2") == 0 ? 2 : 1;
+        orient = strcasecmp(v, "4") == 0   ? kOrientReverseLandscape
+                 : strcasecmp(v, "2") == 0 ? kOrientLandscape
+                                           : kOrientPortrait;
     } else if (withRequested) {
         const char* req = zrGetOption("orientation-requested", count, options);
-        orient = !req ? 1 : strcmp(req, "4") == 0 ? 2 : strcmp(req, "5") == 0 ? 4 : strcmp(req, "6") == 0 ? 3 : 1;
+        orient = !req                      ? kOrientPortrait
+                 : strcmp(req, "4") == 0   ? kOrientLandscape
+                 : strcmp(req, "5") == 0   ? kOrientReverseLandscape
+                 : strcmp(req, "6") == 0   ? kOrientReversePortrait
+                                           : kOrientPortrait;
     }
-    if (newer && iGetNupFaces(count, options) >= 2) orient = 1;
+    if (newer && iGetNupFaces(count, options) >= 2) orient = kOrientPortrait;
     return orient;
 }
 }  // namespace
@@ -175,13 +181,17 @@ int iGetOrient(int count, cups_option_t* options) { return orientation(count, op
 int iGetPageOrient(int count, cups_option_t* options) { return orientation(count, options, false); }
 
 int iGetBooklet(int count, cups_option_t* options) {
-    static constexpr PrefixCode kBooklets[] = {{"BookletL", 2}, {"BookletR", 1}, {"BookletU", 4}, {"BookletD", 3}};
-    return codeByPrefix(zrGetOption("ZRDuplex", count, options), kBooklets, 0);
+    static constexpr PrefixCode kBooklets[] = {{"BookletL", kBookletLeftBinding},
+                                               {"BookletR", kBookletRightBinding},
+                                               {"BookletU", kBookletTopBinding},
+                                               {"BookletD", kBookletBottomBinding}};
+    return codeByPrefix(zrGetOption("ZRDuplex", count, options), kBooklets, kBookletNone);
 }
 
 int iGetPoster(int count, cups_option_t* options) {
-    static constexpr PrefixCode kPosters[] = {{"2x2", 2}, {"3x3", 3}, {"4x4", 4}, {"1x2", 1}};
-    return codeByPrefix(zrGetOption("Combination", count, options), kPosters, 0);
+    static constexpr PrefixCode kPosters[] = {
+        {"2x2", kPoster2x2}, {"3x3", kPoster3x3}, {"4x4", kPoster4x4}, {"1x2", kPoster1x2}};
+    return codeByPrefix(zrGetOption("Combination", count, options), kPosters, kPosterNone);
 }
 
 int iGetFrontCoverPage(int count, cups_option_t* options) {
@@ -195,9 +205,9 @@ int iGetTransparencyInterleave(int count, cups_option_t* options) {
 }
 
 int iGetPMBorderLine(int count, cups_option_t* options) {
-    if (!optionTrue(kBorder, count, options)) return 0;
-    int type = numberOr(kBorderType, count, options, 0);
-    return type >= 1 && type <= 4 ? type : 0;
+    if (!optionTrue(kBorder, count, options)) return kBorderNone;
+    int type = numberOr(kBorderType, count, options, kBorderNone);
+    return type >= kBorderSingleHairline && type <= kBorderDoubleThinline ? type : kBorderNone;
 }
 
 int iGetDuplex(int count, cups_option_t* options) {

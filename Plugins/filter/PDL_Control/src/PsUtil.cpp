@@ -56,11 +56,26 @@ void writeDuplex(bool duplex, bool tumble) {
 // The half-turn of the page for its orientation. A page that CUPS's pstops
 // turned for "orientation-requested" already spans the paper as it lies.
 void rotationText(int count, cups_option_t* options, char* buf, size_t size) {
-    int orient = iGetPageOrient(count, options);
-    if (orient == 2 || orient == 4)
+    if (bLandscapeOrientation(iGetPageOrient(count, options)))
         snprintf(buf, size, "currentpagedevice /PageSize get aload pop exch translate %d rotate\n", 180);
     else
         snprintf(buf, size, "currentpagedevice /PageSize get aload pop translate %d rotate\n", 180);
+}
+
+// Not laid out, the job's pages are the sheets: the turn goes into the page
+// device's BeginPage, which runs at the start of every sheet after the
+// graphics state is reset, so it holds whatever the producer does around its
+// showpage (gsave showpage grestore, showpage restore) and after a page's own
+// setpagedevice. Installed once: a BeginPage that starts with /ZRhalfTurn is
+// already ours; the one before it is kept inside ours by value. The operator
+// itself installs it: pstops' n-up output turns the name off for the job.
+void sheetTurnText(int count, cups_option_t* options, char* buf, size_t size) {
+    snprintf(buf, size,
+             "currentpagedevice/BeginPage get dup type dup/arraytype eq exch/packedarraytype eq or"
+             "{dup length 0 gt{dup 0 get/ZRhalfTurn eq}{false}ifelse}{false}ifelse"
+             "{pop}{<</BeginPage[/ZRhalfTurn/pop load 6 -1 roll/exec load/currentpagedevice load/PageSize/get load"
+             "/aload load/pop load%s/translate load %d/rotate load]cvx>>systemdict/setpagedevice get exec}ifelse\n",
+             bLandscapeOrientation(iGetPageOrient(count, options)) ? "/exch load" : "", 180);
 }
 
 }  // namespace
@@ -146,8 +161,11 @@ void WritePSOperator_After_BeginPageSetup(int count, cups_option_t* options, FIL
     // pictwpstops turns its own n-up sheets; every other producer's pages are
     // turned here (the job reaches the filter through pstops or Ghostscript).
     if (!spool && gFilterType == kFilterPictwpstops && iGetNupFaces(count, options) != 1) return;
-    char buf[128];
-    rotationText(count, options, buf, sizeof buf);
+    char buf[512];
+    if (spool)
+        rotationText(count, options, buf, sizeof buf);  // the layouts place each page in its own box
+    else
+        sheetTurnText(count, options, buf, sizeof buf);
     vWrappedFprintf(stream, buf, spool ? 1 : 0);
 }
 
@@ -225,8 +243,7 @@ void WritePS_ModifyToCoverPageDuplex_BottomHalf(int count, cups_option_t* option
     if (coverKind == 2) {
         writeDuplex(false, false);
     } else if (coverKind == 3) {
-        int orient = iGetOrient(count, options);
-        writeDuplex(true, orient == 2 || orient == 4);
+        writeDuplex(true, bLandscapeOrientation(iGetOrient(count, options)));
     }
 }
 

@@ -171,7 +171,7 @@ void vStreamScanLine(char* text, size_t* length, char* scratch, char* featureKey
         giCupsBanner = true;
 
     // 7-10. Showpage redefinitions that a bordered booklet must not see.
-    const bool borderBooklet = job.borderType != 0 && job.booklet != 0;
+    const bool borderBooklet = job.borderType != kBorderNone && job.booklet != kBookletNone;
     if (borderBooklet && !st[kPictTitleSeen] &&
         (line.has("userdict/ESPshowpage/showpage load put\n") || line.has("userdict/showpage{}put\n")))
         st[kWriteThisLine] = 0;
@@ -189,7 +189,7 @@ void vStreamScanLine(char* text, size_t* length, char* scratch, char* featureKey
     }
 
     // 13. The border rectangle of the upstream n-up filter.
-    if (newer && job.borderType != 0) rewriteBorderRectangle(line);
+    if (newer && job.borderType != kBorderNone) rewriteBorderRectangle(line);
 
     // 14. cgpdftops opens a page's setup before its graphics state: hold the
     // comment back and put it just before "cg_md begin".

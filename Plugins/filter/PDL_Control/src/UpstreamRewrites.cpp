@@ -72,7 +72,7 @@ void unframeCgpdftopsSheet(const char* line, const ScanJob& job, StreamScanState
         if (has(line, "grestore")) st[kCgBorderDrawing] = 0;
     }
 
-    if (job.faces == 1 && job.borderType != 0 && isExactly(line, "ESPshowpage")) drop(st);
+    if (job.faces == 1 && job.borderType != kBorderNone && isExactly(line, "ESPshowpage")) drop(st);
 }
 
 // Not spooled, turned and laid out by the system n-up: each slot's placement
@@ -146,8 +146,7 @@ void vSupportedMainNupAndRotate180Pictwpstops(char* line, size_t*, char* scratch
 
 bool WritePS_Nup_Rotate180_with_cgpdftops(const char*, int count, cups_option_t* options, FILE* stream) {
     const int faces = iGetNupFaces(count, options);
-    const int orient = iGetOrient(count, options);
-    const bool landscape = orient == 2 || orient == 4;
+    const bool landscape = bLandscapeOrientation(iGetOrient(count, options));
     PaperSize size;
     PaperMargin margin;
     vGetPaperSize(count, options, &size);

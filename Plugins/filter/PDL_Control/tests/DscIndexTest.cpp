@@ -204,3 +204,17 @@ TEST(DscIndex, AnyInputIndexesIntoPartsThatMakeItWhole) {
         EXPECT_EQ(reassemble(s, i), doc) << round;
     }
 }
+
+TEST(DscIndex, PstopsKnownByTheSetupItWrites) {
+    auto procsOf = [](const std::string& setup) {
+        Spooled s("%!PS-Adobe-3.0\n%%Creator: groff\n%%EndComments\n%%BeginSetup\n" + setup +
+                  "%%EndSetup\n%%Page: 1 1\nuserdict dup(\\004)cvn{}put (\\004\\004)cvn{}put\n%%EOF\n");
+        return s.index().definedProcs;
+    };
+    EXPECT_TRUE(bWrittenByPstops(procsOf("userdict dup(\\004)cvn{}put (\\004\\004)cvn{}put\n")));
+    EXPECT_TRUE(bWrittenByPstops(procsOf("userdict/ESPrc/rectclip where{pop/rectclip load}\n"
+                                         "userdict/ESPrs/rectstroke where{pop/rectstroke load}\nuserdict/ESPwl{}bind put\n")));
+    // One procedure alone, or the line inside a page, is not pstops' setup.
+    EXPECT_FALSE(bWrittenByPstops(procsOf("userdict/ESPrc/rectclip where{pop/rectclip load}\n")));
+    EXPECT_FALSE(bWrittenByPstops(procsOf("")));
+}

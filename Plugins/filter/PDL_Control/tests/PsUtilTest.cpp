@@ -116,6 +116,15 @@ TEST(CoverDuplex, PrintedCoversAndTheJobsDuplexAfterThem) {
 TEST(PageOperators, HalfTurnAfterEachPageSetup) {
     const std::string plain = "currentpagedevice /PageSize get aload pop translate 180 rotate\n";
     const std::string exch = "currentpagedevice /PageSize get aload pop exch translate 180 rotate\n";
+    // Not laid out, the turn is the page device's, installed once (laid out,
+    // each page turns in the box the layout gives it: the filter's tests).
+    auto sheetTurn = [](const std::string& exchange) {
+        return "currentpagedevice/BeginPage get dup type dup/arraytype eq exch/packedarraytype eq or"
+               "{dup length 0 gt{dup 0 get/ZRhalfTurn eq}{false}ifelse}{false}ifelse"
+               "{pop}{<</BeginPage[/ZRhalfTurn/pop load 6 -1 roll/exec load/currentpagedevice load/PageSize/get load"
+               "/aload load/pop load" + exchange + "/translate load 180/rotate load]cvx>>systemdict/setpagedevice get exec}ifelse\n";
+    };
+    const std::string sheetPlain = sheetTurn(""), sheetExch = sheetTurn("/exch load");
     const std::string twoUp =
         "com.apple.print.PrintSettings.PMLayoutRows..n.=1 com.apple.print.PrintSettings.PMLayoutColumns..n.=2 ";
     struct Case {
@@ -123,12 +132,12 @@ TEST(PageOperators, HalfTurnAfterEachPageSetup) {
         std::string options;
         std::string written;
     } cases[] = {
-        {kFilterUnknown, "Rotate180=True", plain},
-        {kFilterUnknown, "Rotate180=True " + std::string(kLandscapePage), exch},
+        {kFilterUnknown, "Rotate180=True", sheetPlain},
+        {kFilterUnknown, "Rotate180=True " + std::string(kLandscapePage), sheetExch},
         // pstops has turned these pages for the requested orientation already.
-        {kFilterUnknown, "Rotate180=True orientation-requested=4", plain},
-        {kFilterCgpdftops, "Rotate180=True " + twoUp, plain},
-        {kFilterPictwpstops, "Rotate180=True", plain},
+        {kFilterUnknown, "Rotate180=True orientation-requested=4", sheetPlain},
+        {kFilterCgpdftops, "Rotate180=True " + twoUp, sheetPlain},
+        {kFilterPictwpstops, "Rotate180=True", sheetPlain},
         {kFilterPictwpstops, "Rotate180=True " + twoUp, ""},
         {kFilterCgpdftops, "Rotate180=False", ""},
     };

@@ -96,7 +96,7 @@ bool bJudgementMatrix(int frontCover, int backCover, int i, int positions, int p
 }
 
 int iBookletImpositionIndex(int booklet, int k, int positions) {
-    const int i = booklet == 1 || booklet == 4 ? positions - 1 - k : k;
+    const int i = booklet == kBookletRightBinding || booklet == kBookletTopBinding ? positions - 1 - k : k;
     return i % 4 == 1 || i % 4 == 2 ? i / 2 : positions - 1 - i / 2;
 }
 
@@ -226,10 +226,7 @@ void printHalf(int index, BookletSides& r) {
     const SheetJob& j = r.job;
     const bool present = index < r.pages.index.pageCount && r.pages.bodies[static_cast<size_t>(index)] >= 0;
     vStreamPrint(r.out, "userdict/ESPsave save put\n");
-    if (present) {
-        vWriteProcsInPage(r.procs, r.out);
-        vWriteInPageMark(j, r.out);
-    }
+    if (present) vWriteProcsInPage(r.procs, r.out);
     write(r.out, r.placement[r.placed % 2]);
     if (present) {
         vCopyPageBody(r.pages, index, r.in, r.out);
@@ -246,7 +243,7 @@ void vRearrange2upWithBookletEveryCirculation(BookletSides& r) {
     const bool covers = front != 0 || back != 0;
     const int coverKind = front != 0 ? kPageFrontCover : kPageBackCover;
     // Kinds 2 and 3 start with the outer sheet, kinds 1 and 4 end with it.
-    const bool outerFirst = j.booklet == 2 || j.booklet == 3;
+    const bool outerFirst = j.booklet == kBookletLeftBinding || j.booklet == kBookletBottomBinding;
     const int pagesEven = (r.pages.index.pageCount + 1) / 2 * 2;
     for (int s = 0; s < pagesEven; s += 2) {
         if (covers && (outerFirst ? s == 0 : s + 2 >= pagesEven - 2))

@@ -206,7 +206,6 @@ int psToZRNoxPSMain(int argc, char** argv) {
 
     if (job.spool) {
         vCloseSpoolFile();
-        if (poster && gFilterType == 0) giCupsBanner = true;
         if (!bSpoolWriteFailed()) {
             if (giCupsBanner)
                 vCopySpoolFileThrough();

@@ -57,10 +57,7 @@ void vPrintLogicalPage(const PageInfo& slot, int n, int positions, int faces, In
     ++r.calls;
 
     vStreamPrint(r.out, "userdict/ESPsave save put\n");
-    if (present) {
-        vWriteProcsInPage(r.procs, r.out);
-        vWriteInPageMark(j, r.out);
-    }
+    if (present) vWriteProcsInPage(r.procs, r.out);
     if (faces == 1) {
         if (landscape) vPrintOut(r.out, "%.1f %.1f translate %d rotate\n", 0.0, H - 24, -90);
     } else {
@@ -79,7 +76,7 @@ void vPrintLogicalPage(const PageInfo& slot, int n, int positions, int faces, In
     if (j.borderType) vWriteFrame(r.out, j.borderType, j.orient, faces, j.paper);
     vStreamPrint(r.out, "userdict /ESPsave get restore\n");
 
-    const bool single = faces == 1 && j.borderType == 0 && j.filterType != kFilterPictwpstops;
+    const bool single = faces == 1 && j.borderType == kBorderNone && j.filterType != kFilterPictwpstops;
     if (single || r.placed == r.lastJobPage || r.slotNumber == faces) {
         const bool halfTurnLabel = (faces == 2 || faces == 6) != !landscape;
         if (halfTurnLabel)
@@ -157,7 +154,7 @@ void vRearrangeNupWithoutBooklet(const std::vector<PageInfo>& slots, PsInput* in
     const int faces = static_cast<int>(slots.size());
     const int sheets = (index.pageCount + faces - 1) / faces;
     vWriteHeader(sheets, in, out, index.pageCountComment, index.headerEnd);
-    const bool showpagePair = job.borderType == 0 && faces == 1 && job.filterType == kFilterCgpdftops;
+    const bool showpagePair = job.borderType == kBorderNone && faces == 1 && job.filterType == kFilterCgpdftops;
     vWriteProcsAfterHeader(job, showpagePair, &r.procs, out);
     vWriteProlog(index.setupEnd, in, out);
     vWriteProcsBeforeSetupEnd(job, &r.procs, out);

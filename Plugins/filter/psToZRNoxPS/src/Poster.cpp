@@ -61,17 +61,14 @@ void vPrintPosterPage(int i, bool cover, PosterRun& r) {
     ++r.calls;
 
     vStreamPrint(r.out, "userdict/ESPsave save put\n");
-    if (present) {
-        vWriteProcsInPage(r.procs, r.out);
-        vWriteInPageMark(j, r.out);
-    }
+    if (present) vWriteProcsInPage(r.procs, r.out);
     if (cover) {
         // A cover is the page itself, at its own size.
         if (landscape) vPrintOut(r.out, "%.1f %.1f translate %d rotate\n", 0.0, H, -90);
         vPrintOut(r.out, "%.1f %.1f translate %.03f %.03f scale\n", 0.0, 0.0, 1.0, 1.0);
     } else {
         vPrintOut(r.out, "%.1f %.1f translate\n", 12.0, 12.0);
-        if ((!landscape && r.kind == 1) || (r.kind >= 2 && landscape))
+        if ((!landscape && r.kind == kPoster1x2) || (r.kind >= kPoster2x2 && landscape))
             vPrintOut(r.out, "%.1f %.1f translate %d rotate\n", 0.0, 0.0, 90);
         // Pages that the job turns half a turn turn inside their own box, so
         // their tiles are placed as any others.
@@ -90,7 +87,7 @@ void vPrintPosterPage(int i, bool cover, PosterRun& r) {
         vPrintOut(r.out, sheetEnd, 0.0, -H, 90);
     else
         vPrintOut(r.out, sheetEnd, W, H, 180);
-    if (r.borderLine) vWriteFramePoster(r.out, 5, W, H, j.margin.left, j.margin.bottom);
+    if (r.borderLine) vWriteFramePoster(r.out, kPosterFrameDashed, W, H, j.margin.left, j.margin.bottom);
     vStreamPrint(r.out, "ESPshowpage\n");
 }
 
@@ -120,14 +117,19 @@ void vConvertPosterEveryCirculation(int positions, PosterRun& r) {
     vWriteBackCover(j.count, j.options, r.backCover, r.duplex, iGetJobPages(j.count, j.options, r.pages()), r.out, cover);
 }
 
+// One line for the job's log: the user asked for a poster and gets the pages as they are.
+void vWarnNotLaidOut(const char* why) {
+    fprintf(stderr, "WARNING: Poster not laid out: %s; printing the job as it is.\n", why);
+}
+
 }  // namespace
 
 int iPosterTiles(int kind) {
     switch (kind) {
-    case 1: return 2;
-    case 2: return 4;
-    case 3: return 9;
-    case 4: return 16;
+    case kPoster1x2: return 2;
+    case kPoster2x2: return 4;
+    case kPoster3x3: return 9;
+    case kPoster4x4: return 16;
     default: return 1;
     }
 }
@@ -139,7 +141,7 @@ PosterPlacement vCreateOffsetWithPoster(const SheetJob& j, int kind, int m) {
     // an unknown producer (which is never laid out) keeps one place.
     const bool tables = j.filterType != kFilterUnknown;
     PosterPlacement p;
-    if (kind == 1) {
+    if (kind == kPoster1x2) {
         if (!bLandscape(j)) {
             p.scaleX = (H / (2 * b + H)) * (H / W);
             p.scaleY = (W / (2 * l + W)) * (2 * W / H);
@@ -160,12 +162,12 @@ PosterPlacement vCreateOffsetWithPoster(const SheetJob& j, int kind, int m) {
         }
         return p;
     }
-    if (kind < 2 || kind > 4) return p;
+    if (kind < kPoster2x2 || kind > kPoster4x4) return p;
     const int n = kind;
     p.scaleX = n * W / (2 * l + W);
     p.scaleY = n * H / (2 * b + H);
     const SlotCell cell = tables ? iPosterSlot(n, modulo(m, n * n)) : SlotCell{};
-    if (j.orient == 1) {
+    if (j.orient == kOrientPortrait) {
         p.x = (2 * l - W) * (cell.row - 1);
         p.y = (2 * b - H) * (cell.column - 1);
     } else {
@@ -177,10 +179,10 @@ PosterPlacement vCreateOffsetWithPoster(const SheetJob& j, int kind, int m) {
 
 void vWriteFramePoster(FILE* out, int frameType, double width, double height, double left, double bottom) {
     const double x = left + 0.24, y = bottom + 0.24;
-    if (frameType == 5)
+    if (frameType == kPosterFrameDashed)
         vPrintOut(out, "gsave\n[2.5 2.5] 0 setdash\n%.2f setlinewidth 0 setgray newpath\n%.2f %.2f %.2f %.2f ESPrs\ngrestore\n",
                   0.12, x, y, width - 2 * x, height - 2 * y);
-    else if (frameType == 1 || frameType == 3)
+    else if (bSingleBorder(frameType))
         vPrintOut(out, "gsave\n%.2f setlinewidth 0 setgray newpath\n%.2f %.2f %.2f %.2f ESPrs\ngrestore\n", 0.12, x, y,
                   width - 2 * x, height - 2 * y);
 }
@@ -188,11 +190,24 @@ void vWriteFramePoster(FILE* out, int frameType, double width, double height, do
 void vConvertPoster(int count, cups_option_t* options) {
     // Without a page size, room on the paper or pages to enlarge, the job
     // prints as the first pass wrote it.
-    const SheetJob job = sMakeSheetJob(count, options);
+    SheetJob job = sMakeSheetJob(count, options);
     std::unique_ptr<PsInput> in;
     SpooledPages spooled;
-    if (!bOpenSpooledJob(job, count, options, &in, &spooled)) return;
+    const char* notLaidOut = nullptr;
+    if (!bOpenSpooledJob(job, count, options, &in, &spooled, &notLaidOut)) {
+        if (notLaidOut) vWarnNotLaidOut(notLaidOut);
+        return;
+    }
     const DscIndex& index = spooled.index;
+    // The tiles are cut from where the producer puts its pages: known from
+    // the producer's name, or from pstops' own setup (pstops keeps the
+    // document's "%%Creator:").
+    if (job.filterType == kFilterUnknown && bWrittenByPstops(index.definedProcs)) job.filterType = kFilterPstops;
+    if (job.filterType == kFilterUnknown) {
+        vWarnNotLaidOut("its producer is not known and it did not come through pstops");
+        vCopySpoolFileThrough();
+        return;
+    }
     PosterRun r{job, in.get(), stdout, spooled, sLayoutProcsOf(job, index)};
     r.kind = iGetPoster(count, options);
     r.tiles = iPosterTiles(r.kind);
@@ -206,7 +221,7 @@ void vConvertPoster(int count, cups_option_t* options) {
     const int sheets = (index.pageCount + faces - 1) / faces;
     FILE* out = r.out;
     vWriteHeader(sheets, in.get(), out, index.pageCountComment, index.headerEnd);
-    const bool showpagePair = job.borderType == 0 && faces == 1 && job.filterType == kFilterCgpdftops;
+    const bool showpagePair = job.borderType == kBorderNone && faces == 1 && job.filterType == kFilterCgpdftops;
     vWriteProcsAfterHeader(job, showpagePair, &r.procs, out);
     vWriteProlog(index.setupEnd, in.get(), out);
     vWriteProcsBeforeSetupEnd(job, &r.procs, out);

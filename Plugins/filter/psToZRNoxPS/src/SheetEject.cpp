@@ -27,7 +27,3 @@ void vWriteSheetEjectGuard(const SheetJob& job, FILE* out) {
     if (!pagesMayEject(job)) return;
     for (const char* line : kEjectGuard) vStreamPrint(out, line);
 }
-
-void vWriteInPageMark(const SheetJob& job, FILE* out) {
-    if (pagesMayEject(job)) vStreamPrint(out, "userdict/ZRinPage true put\n");
-}

@@ -47,9 +47,11 @@ constexpr const char* kEmptyPageWithNup[] = {
     "ESPshowpage\n",
 };
 
-// Pieces of the rectangle procedures, by what they define.
+// Rows of USER_DICT_ESPs, by what they define; checked against the rows'
+// leading texts below.
 constexpr size_t kESPrcFirst = 0, kESPrsFirst = 8, kESPwlLine = 12, kESPshowpageLine = 13,
                  kShowpageOffLine = 14;
+constexpr size_t kRectProcLines = 4;  // each rectangle procedure: comment and three lines
 
 void writeLines(FILE* out, size_t first, size_t count) {
     for (size_t i = first; i < first + count && i < kUserDictESPsCount; ++i) print(out, USER_DICT_ESPs[i]);
@@ -71,9 +73,19 @@ constexpr const char* kEjectOnce[] = {
     "globaldict/ZRshown false put}bind put\n",
 };
 
+// A page that sets the page device inside the layout's save would have its
+// sheet erased by the restore that ends it (ps2write, pdf2ps and pdftops do
+// so for every page whose size is not the paper's), and its own reset of the
+// graphics state would undo the layout's placement and half turn. Inside a
+// copied page setpagedevice does nothing; between the pages (the layout's
+// tray changes) it is the real one. Defined before the job's prolog, so that
+// procedures the prolog binds take this one and not the operator.
+constexpr const char* kPagesKeepPageDevice =
+    "userdict/setpagedevice{userdict/ZRinPage known{pop}{systemdict/setpagedevice get exec}ifelse}bind put\n";
+
 }  // namespace
 
-const char* const USER_DICT_ESPs[] = {
+constexpr const char* const USER_DICT_ESPs[] = {
     "% x y w h ESPrc - Clip to a rectangle.\n",
     "userdict/ESPrc/rectclip where{pop/rectclip load}\n",
     "{{newpath 4 2 roll moveto 1 index 0 rlineto 0 exch rlineto\n",
@@ -90,7 +102,38 @@ const char* const USER_DICT_ESPs[] = {
     "userdict/ESPshowpage/showpage load put\n",
     "userdict/showpage{}put\n",
 };
-const size_t kUserDictESPsCount = sizeof USER_DICT_ESPs / sizeof USER_DICT_ESPs[0];
+constexpr size_t kUserDictESPsCount = sizeof USER_DICT_ESPs / sizeof USER_DICT_ESPs[0];
+
+namespace {
+
+constexpr bool leads(const char* text, const char* leading) {
+    for (; *leading; ++text, ++leading)
+        if (*text != *leading) return false;
+    return true;
+}
+struct ProcRow {
+    size_t line;
+    const char* leading;
+};
+constexpr ProcRow kProcRows[] = {
+    {kESPrcFirst, "% x y w h ESPrc"},
+    {kESPrcFirst + kRectProcLines, "% x y w h ESPrf"},
+    {kESPrsFirst, "% x y w h ESPrs"},
+    {kESPrsFirst + kRectProcLines, "userdict/ESPwl{"},
+    {kESPwlLine, "userdict/ESPwl{"},
+    {kESPshowpageLine, "userdict/ESPshowpage/showpage load put"},
+    {kShowpageOffLine, "userdict/showpage{}put"},
+};
+constexpr bool rowsLeadAsNamed() {
+    for (const ProcRow& r : kProcRows)
+        if (r.line >= kUserDictESPsCount || !leads(USER_DICT_ESPs[r.line], r.leading)) return false;
+    return true;
+}
+static_assert(rowsLeadAsNamed(), "a named row of USER_DICT_ESPs does not begin with what it defines");
+// The showpage pair is written as two rows in a row, and the procedures end with it.
+static_assert(kShowpageOffLine == kESPshowpageLine + 1 && kShowpageOffLine + 1 == kUserDictESPsCount);
+
+}  // namespace
 
 void vPrintOut(FILE* out, const char* format, ...) {
     char text[512];
@@ -132,7 +175,7 @@ SheetJob sMakeSheetJob(int count, cups_option_t* options) {
     return j;
 }
 
-bool bLandscape(const SheetJob& job) { return job.orient == 2 || job.orient == 4; }
+bool bLandscape(const SheetJob& job) { return bLandscapeOrientation(job.orient); }
 
 bool bSheetJobHasRoom(const SheetJob& job) {
     if (job.paper.width <= 0 || job.paper.height <= 0) return false;
@@ -218,15 +261,15 @@ SlotPlacement vCreateOffsetWithNupR180(const SheetJob& job, int m) { return plac
 
 void vWriteFrame(FILE* out, int borderType, int orient, int faces, const PaperSize& paper) {
     const FrameClass& c = kFrameClasses[frameClass(faces)];
-    const bool landscape = orient == 2 || orient == 4;
+    const bool landscape = bLandscapeOrientation(orient);
     const double w = landscape ? paper.height : paper.width;
     const double h = landscape ? paper.width : paper.height;
-    const double width = borderType == 1 || borderType == 2 ? c.hairlineWidth : c.thinlineWidth;
-    if (borderType == 1 || borderType == 3) {
+    const double width = bHairlineBorder(borderType) ? c.hairlineWidth : c.thinlineWidth;
+    if (bSingleBorder(borderType)) {
         const double o = c.outsideOffset;
         vPrintOut(out, "gsave\n%.2f setlinewidth 0 setgray newpath\n%.2f %.2f %.2f %.2f ESPrs\ngrestore\n", width, o, o,
                   w - 2 * o, h - 2 * o);
-    } else if (borderType == 2 || borderType == 4) {
+    } else if (bDoubleBorder(borderType)) {
         const double i = c.insideOffset, o = c.outsideOffset;
         vPrintOut(out,
                   "gsave\n%.2f setlinewidth 0 setgray newpath\n%.2f %.2f %.2f %.2f ESPrs\n"
@@ -257,6 +300,7 @@ LayoutProcs sLayoutProcsOf(const SheetJob& job, const DscIndex& index) {
 }
 
 void vWriteProcsAfterHeader(const SheetJob&, bool showpagePair, LayoutProcs* procs, FILE* out) {
+    print(out, kPagesKeepPageDevice);
     // A job that defines ESPshowpage itself would take it from the showpage turned off here.
     if (!showpagePair || (procs->defined & kProcESPshowpage)) return;
     writeLines(out, kESPshowpageLine, 2);
@@ -273,11 +317,12 @@ void vWriteProcsBeforeSetupEnd(const SheetJob& job, LayoutProcs* procs, FILE* ou
     // Whatever produced the job, the sheets clip, frame, label and eject
     // with these; the pages' own showpage must not eject.
     const unsigned has = procs->defined;
-    if (!(has & kProcESPrc)) writeLines(out, kESPrcFirst, 4);
-    if (!(has & kProcESPrs)) writeLines(out, kESPrsFirst, 4);
+    if (!(has & kProcESPrc)) writeLines(out, kESPrcFirst, kRectProcLines);
+    if (!(has & kProcESPrs)) writeLines(out, kESPrsFirst, kRectProcLines);
     if (!(has & kProcESPwl)) writeLines(out, kESPwlLine, 1);
     if (!known(job.filterType)) {
-        if (procs->quietPageSetpagedevice) print(out, "userdict/setpagedevice undef\n");
+        // pstops' n-up setup turned it off for the whole job.
+        if (procs->quietPageSetpagedevice) print(out, kPagesKeepPageDevice);
         for (const char* line : kEjectOnce) print(out, line);
     } else if (!(has & kProcESPshowpage)) {
         writeLines(out, kESPshowpageLine, 1);
@@ -290,9 +335,10 @@ void vWriteProcsBeforeSetupEnd(const SheetJob& job, LayoutProcs* procs, FILE* ou
 }
 
 void vWriteProcsInPage(const LayoutProcs& procs, FILE* out) {
-    // Undone by the page's restore, so the sheet end still ejects.
+    // Undone by the page's restore, so the sheet end still ejects and the
+    // page device can change again between pages.
     if (procs.quietPageShowpage) print(out, "userdict/ESPshowpage{}put\n");
-    if (procs.quietPageSetpagedevice) print(out, "userdict/setpagedevice{pop}bind put\n");
+    print(out, "userdict/ZRinPage true put\n");
 }
 
 void vWriteProcsAtEnd(const LayoutProcs& procs, FILE* out) {

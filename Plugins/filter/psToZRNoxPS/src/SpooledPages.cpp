@@ -63,7 +63,9 @@ void vCopyPageBody(const SpooledPages& pages, int i, PsInput* in, FILE* out) {
 }
 
 bool bOpenSpooledJob(const SheetJob& job, int count, cups_option_t* options, std::unique_ptr<PsInput>* in,
-                     SpooledPages* pages) {
+                     SpooledPages* pages, const char** notLaidOut) {
+    const char* unused = nullptr;
+    if (!notLaidOut) notLaidOut = &unused;
     *in = cpSpoolFileAwithPID.empty() ? nullptr : PsInput::open(cpSpoolFileAwithPID);
     if (!*in) {
         vDebugMessage("[Filter] - <FATAL> can't open input file \n");
@@ -73,10 +75,13 @@ bool bOpenSpooledJob(const SheetJob& job, int count, cups_option_t* options, std
         vDebugMessage(job.paper.width <= 0 || job.paper.height <= 0
                           ? "[Filter] - <FATAL> page width and height must be set\n"
                           : "[Filter] - <FATAL> paper margins are too large\n");
+        *notLaidOut = job.paper.width <= 0 || job.paper.height <= 0 ? "the page size is not set"
+                                                                     : "the margins leave no room on the paper";
         vCopySpoolFileThrough();
         return false;
     }
     if (!bIndexSpooledPages(in->get(), iGetBeginPages(count, options), pages) || pages->index.pageCount == 0) {
+        *notLaidOut = "the job has no page comments";
         vCopySpoolFileThrough();
         return false;
     }

@@ -120,11 +120,16 @@ TEST(SheetProcs, WhatALayoutWritesForWhatTheJobLacks) {
     };
     std::string all;
     for (size_t i = 0; i < kUserDictESPsCount; ++i) all += USER_DICT_ESPs[i];
+    // Every producer: a page device that the copied pages cannot change, and each page marked.
+    const std::string keepDevice =
+        "userdict/setpagedevice{userdict/ZRinPage known{pop}{systemdict/setpagedevice get exec}ifelse}bind put\n";
+    const std::string inPage = "userdict/ZRinPage true put\n";
     // pictwpstops: the rectangle procedures whole, showpage back at the end.
-    EXPECT_EQ(written(kFilterPictwpstops, 0, false), all + "userdict/showpage/ESPshowpage load put\n");
+    EXPECT_EQ(written(kFilterPictwpstops, 0, false),
+              keepDevice + all + inPage + "userdict/showpage/ESPshowpage load put\n");
     // cgpdftops one-up: the pair after the header, nothing else when its prolog has the rest.
     EXPECT_EQ(written(kFilterCgpdftops, kProcESPrc | kProcESPrs | kProcESPwl, true),
-              "userdict/ESPshowpage/showpage load put\nuserdict/showpage{}put\n");
+              keepDevice + "userdict/ESPshowpage/showpage load put\nuserdict/showpage{}put\n" + inPage);
 
     // Any other producer: its sheets eject once, whatever its pages do.
     std::string pstops1 = written(kFilterUnknown, kProcESPrc | kProcESPrs | kProcESPwl, false);
@@ -139,8 +144,9 @@ TEST(SheetProcs, WhatALayoutWritesForWhatTheJobLacks) {
     EXPECT_EQ(bare.find("ESPrf"), std::string::npos);
     // pstops' own n-up sheets: their ESPshowpage and setpagedevice stay quiet inside the pages only.
     std::string nup = written(kFilterUnknown, 0x3f, false);
-    EXPECT_NE(nup.find("userdict/setpagedevice undef\n"), std::string::npos);
-    EXPECT_NE(nup.find("userdict/ESPshowpage{}put\nuserdict/setpagedevice{pop}bind put\n"), std::string::npos);
+    EXPECT_EQ(nup.find(keepDevice), 0u);
+    EXPECT_NE(nup.find(keepDevice, 1), std::string::npos) << "again after pstops' setup turned it off";
+    EXPECT_NE(nup.find("userdict/ESPshowpage{}put\n" + inPage), std::string::npos);
     EXPECT_EQ(nup.find("userdict/showpage{}put"), std::string::npos);
 }
 

@@ -21,7 +21,15 @@ enum LayoutProc : unsigned {
     kProcESPrs = 1u << 3,
     kProcESPwl = 1u << 4,
     kProcSetpagedeviceOff = 1u << 5,  // "userdict/setpagedevice{pop}..." (pstops' n-up sheets)
+    kProcCtrlDOff = 1u << 6,          // "userdict dup(\004)cvn{}put ...": Ctrl-D no end of file
 };
+
+// CUPS's pstops keeps the document's "%%Creator:" but writes its own setup:
+// the Ctrl-D line and the rectangle and label procedures.
+constexpr bool bWrittenByPstops(unsigned definedProcs) {
+    constexpr unsigned kPstopsProcs = kProcESPrc | kProcESPrs | kProcESPwl;
+    return (definedProcs & kProcCtrlDOff) || (definedProcs & kPstopsProcs) == kPstopsProcs;
+}
 
 struct DscIndex {
     int pageCount = 0;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "pdl/LayoutCodes.h"
 #include "pdl/PdlTables.h"
 
 // Exact-name lookup over the parsed options (cupsGetOption ignores case).

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "pdl/ByteScan.h"
+#include "pdl/LayoutCodes.h"
 #include "pdl/PdlTables.h"
 
 constexpr size_t kLineBufferSize = 4096;  // a line holds at most 4,095 bytes
@@ -58,9 +59,9 @@ struct ScanJob {
     char** argv = nullptr;
     int count = 0;
     cups_option_t* options = nullptr;
-    int booklet = 0;
+    int booklet = kBookletNone;
     int faces = 1;
-    int borderType = 0;
+    int borderType = kBorderNone;
     bool tablesLoaded = false;
     bool spool = false;
     bool layoutNup = false;

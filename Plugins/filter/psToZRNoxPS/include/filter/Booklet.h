@@ -25,8 +25,8 @@ int iBookletPositions(int pages, int frontCover, int backCover);
 bool bJudgementMatrix(int frontCover, int backCover, int position, int positions, int pages, int* page);
 
 // The position that the k-th page of spool file B takes (k from 0 to T - 1),
-// for the booklet kind: kinds 2 and 3 from the outer sheet in, 1 and 4 from
-// the inner sheet out.
+// for the booklet kind: left and bottom bindings from the outer sheet in,
+// right and top bindings from the inner sheet out.
 int iBookletImpositionIndex(int booklet, int k, int positions);
 
 // Spool file A to spool file B. When the page size or the margins leave no

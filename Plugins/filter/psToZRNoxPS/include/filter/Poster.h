@@ -22,7 +22,9 @@ struct PosterPlacement {
 };
 PosterPlacement vCreateOffsetWithPoster(const SheetJob& job, int kind, int m);
 
-// The dashed frame (type 5) or the plain one (types 1 and 3) just inside the margins.
+// The poster's own frame kind beside the border kinds: the dashed cutting line.
+constexpr int kPosterFrameDashed = 5;
+// The dashed frame or the plain one (single border kinds) just inside the margins.
 void vWriteFramePoster(FILE* out, int frameType, double width, double height, double left, double bottom);
 
 // Spool file A to standard output. When the page size or the margins leave

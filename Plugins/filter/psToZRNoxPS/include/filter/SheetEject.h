@@ -8,8 +8,6 @@
 
 struct SheetJob;
 
-// After the layout's procedures: a showpage inside a marked page does not
-// end the sheet.
+// After the layout's procedures: a showpage inside a page (marked by
+// vWriteProcsInPage) does not end the sheet.
 void vWriteSheetEjectGuard(const SheetJob& job, FILE* out);
-// Just after a page's save: marks it (the page's restore removes the mark).
-void vWriteInPageMark(const SheetJob& job, FILE* out);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "pdl/DscIndex.h"
+#include "pdl/LayoutCodes.h"
 #include "pdl/PsUtil.h"
 
 // Flags of a slot.
@@ -41,10 +42,10 @@ struct SheetJob {
     PaperSize paper;
     PaperMargin margin;
     int faces = 1;
-    int orient = 1;  // of the page (iGetPageOrient)
+    int orient = kOrientPortrait;  // of the page (iGetPageOrient)
     int order = 1;   // iGetNupOrder
-    int booklet = 0;
-    int borderType = 0;  // system border, 0 to 4
+    int booklet = kBookletNone;
+    int borderType = kBorderNone;  // system border
     bool rotate180 = false;
     int filterType = 0;
 };

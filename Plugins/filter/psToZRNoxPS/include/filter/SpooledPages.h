@@ -36,6 +36,6 @@ void vCopyPageBody(const SpooledPages& pages, int i, PsInput* in, FILE* out);
 // Spool file A opened and indexed for a layout of the job. False when there
 // is nothing to lay out: nothing is written when A cannot be opened, and the
 // first pass goes out unchanged when the paper has no room for the layout or
-// A holds no page.
+// A holds no page; notLaidOut then says why, when given.
 bool bOpenSpooledJob(const SheetJob& job, int count, cups_option_t* options, std::unique_ptr<PsInput>* in,
-                     SpooledPages* pages);
+                     SpooledPages* pages, const char** notLaidOut = nullptr);
