@@ -16,7 +16,8 @@ testsupport::RunResult runFilter(const std::string& options, const std::string& 
     ro.env["PPD"] = kPpd;
     ro.env["TMPDIR"] = spoolDir;
     ro.input = job;
-    return testsupport::run({kFilter, "7", "user", "title", "1", options}, ro);
+    // No user or title: the header then holds only what the options and rules give.
+    return testsupport::run({kFilter, "7", "", "", "1", options}, ro);
 }
 
 testsupport::RunResult runPstops(const std::string& options, const std::string& job, const std::string& folder) {

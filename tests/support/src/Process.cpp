@@ -48,6 +48,7 @@ RunResult run(const std::vector<std::string>& argv, const RunOptions& options) {
         dup2(in[0], 0);
         dup2(out[1], 1);
         dup2(err[1], 2);
+        if (options.inChild) options.inChild();
         execve(args[0], args.data(), envp.data());
         _exit(127);
     }

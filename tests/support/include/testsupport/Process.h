@@ -1,6 +1,7 @@
 // Running the built programs from tests, and small file helpers.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -18,6 +19,8 @@ struct RunOptions {
     std::vector<std::string> unsetEnv;
     std::string input;  // standard input
     int timeoutSeconds = 60;
+    // Runs in the child just before the program starts (standard streams in place).
+    std::function<void()> inChild;
 };
 
 // Runs argv[0] with argv, without a shell.
