@@ -170,4 +170,18 @@ TEST(CancelFileWrite, AppendsTheCancelByteToAnExistingFile) {
     EXPECT_EQ(ReadFile(file), "\x01\x01");
 }
 
+TEST(CancelFileWrite, NeitherThroughALinkNorFromARelativeName) {
+    TempDir dir;
+    WriteFile(dir.file("other"), "keep");
+    std::filesystem::create_symlink(dir.file("other"), dir.file("cancel"));
+    EXPECT_EQ(ZRServiceCancelFileWrite(dir.file("cancel") + ":CancelFileName:"), "FALSE");
+    EXPECT_EQ(ReadFile(dir.file("other")), "keep");
+
+    const auto here = std::filesystem::current_path();
+    std::filesystem::current_path(dir.path());
+    EXPECT_EQ(ZRServiceCancelFileWrite("other:CancelFileName:"), "FALSE");
+    std::filesystem::current_path(here);
+    EXPECT_EQ(ReadFile(dir.file("other")), "keep");
+}
+
 }  // namespace

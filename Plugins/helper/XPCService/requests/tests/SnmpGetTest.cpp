@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <future>
 #include <memory>
 #include <optional>
@@ -262,6 +263,12 @@ TEST_F(SnmpAgent, CancelFileMustOpen) {
     EXPECT_EQ(ZRServicePdeSnmpGet(noMarker), "FALSE");
     EXPECT_EQ(ZRServicePdeSnmpGet(snmpRequest("127.0.0.1", "public", oid, "2", "0", "")), "FALSE");
     EXPECT_EQ(ZRServicePdeSnmpGet(snmpRequest("127.0.0.1", "public", oid, "2", "0", dir_->file("none/c"))), "FALSE");
+    // A relative name would resolve from the service's folder.
+    const auto here = std::filesystem::current_path();
+    std::filesystem::current_path(dir_->path());
+    EXPECT_EQ(ZRServicePdeSnmpGet(snmpRequest("127.0.0.1", "public", oid, "2", "0", "rel.cancel")), "FALSE");
+    std::filesystem::current_path(here);
+    EXPECT_FALSE(FileExists(dir_->file("rel.cancel")));
 
     const mode_t old = umask(077);
     const std::string fresh = dir_->file("fresh.cancel");
