@@ -25,15 +25,7 @@ protected:
     RunResult filter(const std::string& options, const std::string& job) {
         return filterrun::runFilter(options, job, spool.path());
     }
-    std::vector<std::string> spoolFiles() const {
-        std::vector<std::string> names;
-        if (DIR* d = opendir(spool.path().c_str())) {
-            while (dirent* e = readdir(d))
-                if (e->d_name[0] != '.') names.push_back(e->d_name);
-            closedir(d);
-        }
-        return names;
-    }
+    std::vector<std::string> spoolFiles() const { return filterrun::filesIn(spool.path()); }
     TempDir spool;
 };
 

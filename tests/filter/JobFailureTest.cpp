@@ -43,15 +43,7 @@ std::string pagesJob(size_t bytes) {
 
 class JobFailure : public ::testing::Test {
 protected:
-    std::vector<std::string> spoolFiles() const {
-        std::vector<std::string> names;
-        if (DIR* d = opendir(spool.path().c_str())) {
-            while (dirent* e = readdir(d))
-                if (e->d_name[0] != '.') names.push_back(e->d_name);
-            closedir(d);
-        }
-        return names;
-    }
+    std::vector<std::string> spoolFiles() const { return filterrun::filesIn(spool.path()); }
     testsupport::RunOptions options(const std::string& job) const {
         testsupport::RunOptions ro;
         ro.env["PPD"] = kPpd;

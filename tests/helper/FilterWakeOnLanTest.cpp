@@ -10,7 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "ToolRunner.h"
+#include "testsupport/ToolRunner.h"
 #include "testsupport/Network.h"
 
 namespace {

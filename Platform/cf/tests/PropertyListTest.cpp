@@ -13,6 +13,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "testsupport/Process.h"
+
 namespace fs = std::filesystem;
 using cf::Value;
 using namespace std::string_literals;
@@ -21,12 +23,6 @@ namespace {
 
 class PropertyListFiles : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char tmpl[] = "/tmp/cf_plist_XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
-    }
-    void TearDown() override { fs::remove_all(dir); }
     std::string file(const std::string& name) const { return (dir / name).string(); }
     void put(const std::string& name, const std::string& text) const {
         std::ofstream(file(name), std::ios::binary) << text;
@@ -39,7 +35,8 @@ protected:
         if (p) pclose(p);
         return out;
     }
-    fs::path dir;
+    testsupport::TempDir folder;
+    fs::path dir = folder.path();
 };
 
 Value sample() {

@@ -126,6 +126,11 @@ void writeFile(const std::string& path, const std::string& content) {
     std::ofstream(path, std::ios::binary) << content;
 }
 
+void writeFile(const std::string& path, const std::string& content, mode_t mode) {
+    writeFile(path, content);
+    chmod(path.c_str(), mode);
+}
+
 bool fileExists(const std::string& path) {
     struct stat st {};
     return lstat(path.c_str(), &st) == 0;

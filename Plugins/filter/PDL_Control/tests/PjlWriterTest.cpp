@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "JobStreamCapture.h"
-#include "OptionsFixture.h"
+#include "testsupport/JobStreamCapture.h"
+#include "testsupport/OptionsFixture.h"
 #include "pdl/PsUtil.h"
 
 namespace {

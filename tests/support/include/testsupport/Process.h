@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <map>
+#include <sys/types.h>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,8 @@ private:
 
 std::string readFile(const std::string& path);
 void writeFile(const std::string& path, const std::string& content);
+// The same, then the file's mode set to mode.
+void writeFile(const std::string& path, const std::string& content, mode_t mode);
 bool fileExists(const std::string& path);
 
 }  // namespace testsupport

@@ -10,7 +10,7 @@
 
 #include "AddressLookup.h"
 #include "RequestText.h"
-#include "TestPeers.h"
+#include "testsupport/Peers.h"
 #include "helper/ServiceRequests.h"
 
 namespace {
@@ -98,13 +98,13 @@ std::string busConfig(const std::string& socket) {
 class PrivateBus : public ::testing::Test {
 protected:
     void SetUp() override {
-        WriteFile(dir_.file("bus.conf"), busConfig(dir_.file("bus.sock")));
+        testsupport::writeFile(dir_.file("bus.conf"), busConfig(dir_.file("bus.sock")));
         bus_ = std::make_unique<ChildProcess>(
             std::vector<std::string>{"dbus-daemon", "--config-file=" + dir_.file("bus.conf"), "--nofork",
                                      "--nopidfile", "--print-address"},
             dir_.file("bus.out"));
-        ASSERT_TRUE(WaitFor([&] { return ReadFile(dir_.file("bus.out")).find("unix:") != std::string::npos; }))
-            << ReadFile(dir_.file("bus.out"));
+        ASSERT_TRUE(WaitFor([&] { return testsupport::readFile(dir_.file("bus.out")).find("unix:") != std::string::npos; }))
+            << testsupport::readFile(dir_.file("bus.out"));
         setenv("DBUS_SYSTEM_BUS_ADDRESS", ("unix:path=" + dir_.file("bus.sock")).c_str(), 1);
     }
 
@@ -117,7 +117,7 @@ protected:
     // avahi-daemon on loopback, in a mount namespace of its own whose /run is private.
     bool startAvahi() {
         if (mkdir(dir_.file("run").c_str(), 0755) != 0) return false;
-        WriteFile(dir_.file("avahi.conf"),
+        testsupport::writeFile(dir_.file("avahi.conf"),
                   "[server]\nallow-interfaces=lo\nuse-ipv4=yes\nuse-ipv6=no\nenable-dbus=yes\n"
                   "[wide-area]\nenable-wide-area=no\n[publish]\npublish-hinfo=no\npublish-workstation=no\n");
         avahi_ = std::make_unique<ChildProcess>(
@@ -126,13 +126,13 @@ protected:
                                      "--no-chroot --no-rlimits",
                                      "sh", dir_.file("run"), dir_.file("avahi.conf")},
             dir_.file("avahi.log"));
-        return WaitFor([&] { return ReadFile(dir_.file("avahi.log")).find("Server startup complete") != std::string::npos; });
+        return WaitFor([&] { return testsupport::readFile(dir_.file("avahi.log")).find("Server startup complete") != std::string::npos; });
     }
 
     bool publish(const std::string& name) {
         publisher_ = std::make_unique<ChildProcess>(
             std::vector<std::string>{"avahi-publish", "-s", name, "_ipp._tcp", "631"}, dir_.file("publish.log"));
-        return WaitFor([&] { return ReadFile(dir_.file("publish.log")).find("Established") != std::string::npos; });
+        return WaitFor([&] { return testsupport::readFile(dir_.file("publish.log")).find("Established") != std::string::npos; });
     }
 
     TempDir dir_;
@@ -151,8 +151,8 @@ protected:
     void SetUp() override {
         if (!network_) GTEST_SKIP() << "no network namespace (needs root)";
         PrivateBus::SetUp();
-        ASSERT_TRUE(startAvahi()) << ReadFile(dir_.file("avahi.log"));
-        ASSERT_TRUE(publish("Floor.2 Printer")) << ReadFile(dir_.file("publish.log"));
+        ASSERT_TRUE(startAvahi()) << testsupport::readFile(dir_.file("avahi.log"));
+        ASSERT_TRUE(publish("Floor.2 Printer")) << testsupport::readFile(dir_.file("publish.log"));
     }
 
     static bool network_;

@@ -13,10 +13,10 @@
 #include <memory>
 #include <optional>
 
-#include "BerBuilder.h"
+#include "testsupport/BerBuilder.h"
 #include "CancelWatch.h"
 #include "SnmpGet.h"
-#include "TestPeers.h"
+#include "testsupport/Peers.h"
 #include "common/TextUtil.h"
 #include "helper/ServiceRequests.h"
 #include "mib/SNMPMessage.h"
@@ -109,7 +109,7 @@ protected:
     static void SetUpTestSuite() {
         if (!EnterPrivateNetwork()) return;
         dir_ = new TempDir;
-        WriteFile(dir_->file("pass.sh"),
+        testsupport::writeFile(dir_->file("pass.sh"),
                   "#!/bin/sh\n"
                   "[ \"$1\" = \"-g\" ] || exit 0\n"
                   "A=.1.3.6.1.4.1.99999.2\n"
@@ -124,7 +124,7 @@ protected:
                   "$A.8) printf '%s\\noctet\\n%s\\n' \"$2\" \"$(printf 'F0 %.0s' $(seq 150))\";;\n"
                   "esac\n",
                   0755);
-        WriteFile(dir_->file("snmpd.conf"), "rocommunity public 127.0.0.1\n"
+        testsupport::writeFile(dir_->file("snmpd.conf"), "rocommunity public 127.0.0.1\n"
                                             "override .1.3.6.1.4.1.99999.1.0 integer 3\n"
                                             "override .1.3.6.1.4.1.99999.1.1 octet_str \"AB\"\n"
                                             "pass .1.3.6.1.4.1.99999.2 " +
@@ -148,7 +148,7 @@ protected:
 
     void SetUp() override {
         if (!dir_) GTEST_SKIP() << "no network namespace (needs root)";
-        ASSERT_TRUE(ready_) << ReadFile(dir_->file("snmpd.log"));
+        ASSERT_TRUE(ready_) << testsupport::readFile(dir_->file("snmpd.log"));
         gCancelFlag = 0;
         gSnmpTimeout = 250;
         gSnmpRetries = 3;
@@ -223,7 +223,7 @@ TEST_F(SnmpAgent, CancelFileEndsASlowRead) {
     EXPECT_EQ(ZRServiceCancelFileWrite(cancel + ":CancelFileName:"), "TRUE");
     // Without the cancel the agent would answer 7 after three seconds.
     EXPECT_EQ(reply.get(), "FALSE:rtn_ExitValue=-1");
-    EXPECT_TRUE(WaitFor([&] { return !FileExists(cancel) && ActiveCancelWatchCount() == 0; }));
+    EXPECT_TRUE(WaitFor([&] { return !testsupport::fileExists(cancel) && ActiveCancelWatchCount() == 0; }));
 
     // The flag stays set for requests that bring none, and starts no poller...
     const std::string oid = std::string(kArc) + ".1.0";
@@ -268,7 +268,7 @@ TEST_F(SnmpAgent, CancelFileMustOpen) {
     std::filesystem::current_path(dir_->path());
     EXPECT_EQ(ZRServicePdeSnmpGet(snmpRequest("127.0.0.1", "public", oid, "2", "0", "rel.cancel")), "FALSE");
     std::filesystem::current_path(here);
-    EXPECT_FALSE(FileExists(dir_->file("rel.cancel")));
+    EXPECT_FALSE(testsupport::fileExists(dir_->file("rel.cancel")));
 
     const mode_t old = umask(077);
     const std::string fresh = dir_->file("fresh.cancel");
@@ -444,7 +444,7 @@ protected:
 TEST_F(CancelWatch, FiresOnceTheFileHoldsAByte) {
     EXPECT_EQ(ZRServiceCancelFileWrite(file_ + ":CancelFileName:"), "TRUE");
     EXPECT_TRUE(WaitFor([&] { return gCancelFlag == 1 && ActiveCancelWatchCount() == pollers_; }));
-    EXPECT_FALSE(FileExists(file_));
+    EXPECT_FALSE(testsupport::fileExists(file_));
 }
 
 TEST_F(CancelWatch, EndsWhenItsFileStaysMissing) {
