@@ -51,10 +51,11 @@ protected:
         ro.input = job;
         return ro;
     }
-    static void expectOneErrorLine(const RunResult& r) {
+    static void expectOneErrorLine(const RunResult& r, const std::string& line = "") {
         EXPECT_EQ(r.exitCode, 1);
         EXPECT_EQ(r.err.rfind("ERROR: ", 0), 0u) << r.err;
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        if (!line.empty()) EXPECT_EQ(r.err, line + "\n");
     }
     TempDir spool;
 };
@@ -95,6 +96,7 @@ TEST_F(JobFailure, ACancelledJobRemovesItsSpoolFileAndExitsNonZero) {
 TEST_F(JobFailure, AClosedJobPipeEndsTheJobWithItsSpoolFilesRemoved) {
     // Standard output is a pipe nobody reads any more.
     auto closedOutput = [] {
+        signal(SIGPIPE, SIG_DFL);  // as a filter starts
         int p[2];
         if (pipe(p) != 0) _exit(126);
         dup2(p[1], STDOUT_FILENO);
@@ -127,7 +129,7 @@ TEST_F(JobFailure, SpoolFileBThatCannotBeMadeFailsTheJob) {
         if (mkdir(b.c_str(), 0700) != 0) _exit(126);
     };
     RunResult r = testsupport::run({kFilter, "1", "", "", "1", kBooklet}, ro);
-    expectOneErrorLine(r);
+    expectOneErrorLine(r, "ERROR: Unable to write the spool file.");
     EXPECT_EQ(r.out, "");
     std::vector<std::string> left = spoolFiles();
     ASSERT_EQ(left.size(), 1u);  // the folder only: spool file A is gone
@@ -135,19 +137,21 @@ TEST_F(JobFailure, SpoolFileBThatCannotBeMadeFailsTheJob) {
 }
 
 TEST_F(JobFailure, ADiskWithRoomForSpoolFileAButNotBFailsTheJob) {
-    // A 256 KiB file system of its own holds A (about 150 KB) but not B as well.
-    testsupport::RunOptions ro = options(pagesJob(50000));
+    // A 160 KiB file system of its own holds A (about 90 KB) but not B as
+    // well; B fails only when it is closed.
+    testsupport::RunOptions ro = options(pagesJob(30000));
     const std::string folder = spool.path();
     ro.inChild = [folder] {
         if (unshare(CLONE_NEWNS) != 0 || mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-            mount("zr-small", folder.c_str(), "tmpfs", 0, "size=256k,mode=0700") != 0)
+            mount("zr-small", folder.c_str(), "tmpfs", 0, "size=160k,mode=0700") != 0)
             _exit(77);
     };
     RunResult r = testsupport::run({kFilter, "1", "", "", "1", kBooklet}, ro);
     if (r.exitCode == 77) GTEST_SKIP() << "no mount namespace here";
-    expectOneErrorLine(r);
+    expectOneErrorLine(r, "ERROR: Unable to write the spool file.");
+    EXPECT_EQ(r.out, "");
     // The same job with room for both prints.
-    RunResult ok = testsupport::run({kFilter, "1", "", "", "1", kBooklet}, options(pagesJob(50000)));
+    RunResult ok = testsupport::run({kFilter, "1", "", "", "1", kBooklet}, options(pagesJob(30000)));
     EXPECT_EQ(ok.exitCode, 0) << ok.err;
     EXPECT_NE(ok.out.find("%%Page: (0,1) 1"), std::string::npos);
 }

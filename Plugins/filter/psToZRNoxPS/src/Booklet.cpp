@@ -170,7 +170,7 @@ void vConvertBooklet1stPhase(int count, cups_option_t* options) {
     if (fclose(out) != 0 || failed || bStreamWriteFailed()) {
         vDebugMessage("[Filter] - <FATAL> I/O error writing page \n");
         removeSpoolFileB();
-        if (!bStreamWriteFailed()) vMarkSpoolWriteFailed();
+        vMarkSpoolWriteFailed();  // phase 1 writes B only
         return;
     }
     gIndexOfB = std::move(b);
