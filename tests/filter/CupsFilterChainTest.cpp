@@ -57,7 +57,8 @@ TEST(CupsFilterChain, PstopsOutputGetsTheJobHeaderAndItsTrayCode) {
     ASSERT_NE(r.err.find("psToZRNoxPS"), std::string::npos) << "the chain must end in our filter";
 
     const std::string uel = "\x1b%-12345X";
-    EXPECT_EQ(r.out.rfind(uel + "@PJL JOB\n@PJL SET COLLATE = ON\n@PJL SET HOLD = OFF\n"
+    // The job name is the title CUPS gives the filter (the file's name).
+    EXPECT_EQ(r.out.rfind(uel + "@PJL JOB\n@PJL SET JOBNAME = \"sample.ps\"\n@PJL SET COLLATE = ON\n@PJL SET HOLD = OFF\n"
                                 "@PJL ENTER LANGUAGE = POSTSCRIPT\n%!PS-Adobe-3.0\n", 0), 0u);
     EXPECT_EQ(r.out.substr(r.out.size() - 2 * uel.size() - 10), uel + "@PJL EOJ\n" + uel + "\n");
     // pstops writes the tray choice, and the job had its own: both now carry the rule's code.

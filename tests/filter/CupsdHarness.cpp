@@ -132,8 +132,9 @@ bool PrivateScheduler::addQueue(const std::string& name, std::string* why) {
 }
 
 std::string PrivateScheduler::print(const std::string& queue, const std::vector<std::string>& options,
-                                   const std::string& path) {
+                                   const std::string& path, const std::string& title) {
     std::vector<std::string> args = {"-d", queue};
+    if (!title.empty()) args.insert(args.end(), {"-t", title});
     for (const auto& o : options) {
         args.push_back("-o");
         args.push_back(o);

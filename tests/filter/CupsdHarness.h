@@ -32,8 +32,9 @@ public:
 
     // A queue of the driver's PPD that writes into its own file (<name>.prn).
     bool addQueue(const std::string& name, std::string* why);
-    // Prints and waits until the job is done; the job's id, or "" on failure.
-    std::string print(const std::string& queue, const std::vector<std::string>& options, const std::string& path);
+    // Prints (with the title, when given) and waits until the job is done; the job's id, or "" on failure.
+    std::string print(const std::string& queue, const std::vector<std::string>& options, const std::string& path,
+                      const std::string& title = "");
 
 private:
     bool reachRulesForFilterUser(std::vector<std::string>* argv, std::string* why);

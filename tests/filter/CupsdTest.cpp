@@ -65,7 +65,8 @@ TEST_F(Cupsd, CoverJobComesOutWithItsCoversFromTheirTrays) {
                  "BackCoverOption=BlankPrinter", "BackCoverTray=Tray4", "ZRInputSlot=Tray2", "OutputMethod=Print"},
                 &stream);
     // The filter, running as lp, read its rules: the header carries the rule line.
-    EXPECT_EQ(stream.rfind(filterrun::header("@PJL SET HOLD = OFF\n"), 0), 0u) << stream.substr(0, 200);
+    EXPECT_EQ(stream.rfind(filterrun::header("@PJL SET JOBNAME = \"sample.ps\"\n@PJL SET HOLD = OFF\n"), 0), 0u)
+        << stream.substr(0, 200);
     EXPECT_EQ(stream.substr(stream.size() - filterrun::endOfJob().size()), filterrun::endOfJob());
     EXPECT_EQ(gssheets::summary(r), (Sheets{"1:Page one", "0:Page two", "0:Page three", "2:-"}));
     ASSERT_EQ(r.sheets.size(), 4u);
@@ -80,4 +81,24 @@ TEST_F(Cupsd, InterleaveJobPutsASheetAfterEveryTransparency) {
     ASSERT_EQ(r.sheets.size(), 6u);
     for (size_t i = 0; i < r.sheets.size(); ++i)
         EXPECT_EQ(r.sheets[i].mediaType, i % 2 ? "(plain)" : "(Transparency)") << i;
+}
+
+TEST_F(Cupsd, APdfPrintedWithLpCarriesItsOwnerAndTitle) {
+    // The print system gives the filter the job's user and title as arguments only.
+    const std::string pdf = scheduler.file("report.pdf");
+    testsupport::RunResult gs = testsupport::run({"/usr/bin/gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE",
+                                                  "-sDEVICE=pdfwrite", "-sOutputFile=" + pdf,
+                                                  filterrun::fixturePath("sample.ps")});
+    ASSERT_EQ(gs.exitCode, 0) << gs.err;
+    std::string why;
+    ASSERT_TRUE(scheduler.addQueue("names", &why)) << why;
+    std::string id = scheduler.print("names", {"JobNameType=Owner"}, pdf, "Q3 \"draft\" report");
+    ASSERT_NE(id, "") << scheduler.errorLog();
+    const std::string stream = testsupport::readFile(scheduler.file("names.prn"));
+    const passwd* pw = getpwuid(getuid());
+    ASSERT_NE(pw, nullptr);
+    EXPECT_NE(stream.find("@PJL SET JOBNAME = \"Q3 'draft' report\"\n@PJL SET USERNAME = \"" + std::string(pw->pw_name) +
+                          "\"\n"),
+              std::string::npos)
+        << stream.substr(0, 300);
 }

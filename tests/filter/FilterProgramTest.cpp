@@ -25,15 +25,7 @@ protected:
     RunResult filter(const std::string& options, const std::string& job) {
         return filterrun::runFilter(options, job, spool.path());
     }
-    std::vector<std::string> spoolFiles() const {
-        std::vector<std::string> names;
-        if (DIR* d = opendir(spool.path().c_str())) {
-            while (dirent* e = readdir(d))
-                if (e->d_name[0] != '.') names.push_back(e->d_name);
-            closedir(d);
-        }
-        return names;
-    }
+    std::vector<std::string> spoolFiles() const { return filterrun::filesIn(spool.path()); }
     TempDir spool;
 };
 
@@ -76,7 +68,7 @@ TEST_F(FilterProgram, JobFromAFileIsReadWhole) {
     testsupport::writeFile(spool.file("job.ps"), kPlainJob);
     testsupport::RunOptions ro;
     ro.env["PPD"] = kPpd;
-    RunResult r = testsupport::run({kFilter, "1", "u", "t", "1", "Offset=False", spool.file("job.ps")}, ro);
+    RunResult r = testsupport::run({kFilter, "1", "", "", "1", "Offset=False", spool.file("job.ps")}, ro);
     ASSERT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.out, header("@PJL SET OFFSET = OFF\n") + kPlainJob + endOfJob());
 }
@@ -219,4 +211,35 @@ TEST_F(FilterProgram, LongLinesComeThroughInPiecesUnchanged) {
     RunResult r = filter("", job);
     ASSERT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.out, header("") + job + endOfJob());
+}
+
+TEST_F(FilterProgram, CupsUserAndTitleStandInForAMissingOwnerAndJobName) {
+    testsupport::RunOptions ro;
+    ro.env["PPD"] = kPpd;
+    ro.input = kPlainJob;
+    // A double quote in the title would end the PJL string early.
+    RunResult r = testsupport::run({kFilter, "1", "alice", "My \"draft\" report", "1", "JobNameType=Owner"}, ro);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out.substr(0, r.out.find("%!PS")),
+              header("@PJL SET JOBNAME = \"My 'draft' report\"\n@PJL SET USERNAME = \"alice\"\n"));
+    // Options that name them win.
+    r = testsupport::run({kFilter, "1", "alice", "title", "1",
+                          "JobNameType=Owner com.apple.print.JobInfo.PMJobName=Given "
+                          "com.apple.print.JobInfo.PMJobOwner=bob"},
+                         ro);
+    EXPECT_EQ(r.out.substr(0, r.out.find("%!PS")),
+              header("@PJL SET JOBNAME = \"Given\"\n@PJL SET USERNAME = \"bob\"\n"));
+}
+
+TEST_F(FilterProgram, DiagnosticsAreDebugLinesWhenTurnedOn) {
+    testsupport::RunOptions ro;
+    ro.unsetEnv = {"PPD"};
+    ro.input = kPlainJob;
+    ro.env["ZR_FILTER_DEBUG"] = "1";
+    RunResult r = testsupport::run({kFilter, "1", "u", "t", "1", ""}, ro);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, "DEBUG: [Filter] - ERROR: ppeOpenFile()\nERROR: Unable to open the PPD file of the queue.\n");
+    ro.env["ZR_FILTER_DEBUG"] = "0";
+    EXPECT_EQ(testsupport::run({kFilter, "1", "u", "t", "1", ""}, ro).err,
+              "ERROR: Unable to open the PPD file of the queue.\n");
 }

@@ -1,5 +1,9 @@
 #include "FilterRun.h"
 
+#include <dirent.h>
+
+#include <cstring>
+
 #include "zr_paths.h"
 
 namespace filterrun {
@@ -16,7 +20,8 @@ testsupport::RunResult runFilter(const std::string& options, const std::string& 
     ro.env["PPD"] = kPpd;
     ro.env["TMPDIR"] = spoolDir;
     ro.input = job;
-    return testsupport::run({kFilter, "7", "user", "title", "1", options}, ro);
+    // No user or title: the header then holds only what the options and rules give.
+    return testsupport::run({kFilter, "7", "", "", "1", options}, ro);
 }
 
 testsupport::RunResult runPstops(const std::string& options, const std::string& job, const std::string& folder) {
@@ -26,6 +31,16 @@ testsupport::RunResult runPstops(const std::string& options, const std::string& 
     ro.env["PPD"] = kPpd;
     ro.env["TMPDIR"] = folder;
     return testsupport::run({"/usr/lib/cups/filter/pstops", "7", "user", "title", "1", options, path}, ro);
+}
+
+std::vector<std::string> filesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    if (DIR* d = opendir(folder.c_str())) {
+        while (dirent* e = readdir(d))
+            if (strcmp(e->d_name, ".") != 0 && strcmp(e->d_name, "..") != 0) names.push_back(e->d_name);
+        closedir(d);
+    }
+    return names;
 }
 
 std::string header(const std::string& rules) {

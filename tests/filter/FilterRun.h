@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "testsupport/Process.h"
 
@@ -19,6 +20,9 @@ std::string fixture(const std::string& name);
 testsupport::RunResult runFilter(const std::string& options, const std::string& job, const std::string& spoolDir);
 // CUPS's pstops with the driver's PPD, as the queue's chain runs it first.
 testsupport::RunResult runPstops(const std::string& options, const std::string& job, const std::string& folder);
+
+// The names in a folder, without "." and "..".
+std::vector<std::string> filesIn(const std::string& folder);
 
 // The job stream's PJL frame around a PostScript job.
 std::string header(const std::string& rules = "");

@@ -10,7 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "ToolRunner.h"
+#include "testsupport/ToolRunner.h"
 #include "testsupport/Network.h"
 
 namespace {
@@ -36,7 +36,7 @@ protected:
             dup2(devnull, STDIN_FILENO);
             setenv("PPD", kPpd.c_str(), 1);
             std::string job = dir_.file("job.ps");
-            execl(kFilter.c_str(), kFilter.c_str(), "1", "user", "title", "1", options.c_str(), job.c_str(),
+            execl(kFilter.c_str(), kFilter.c_str(), "1", "", "", "1", options.c_str(), job.c_str(),
                   static_cast<char*>(nullptr));
             _exit(127);
         }

@@ -14,9 +14,9 @@
 #include <future>
 #include <memory>
 
-#include "BerBuilder.h"
-#include "TestPeers.h"
-#include "ToolRunner.h"
+#include "testsupport/BerBuilder.h"
+#include "testsupport/Peers.h"
+#include "testsupport/ToolRunner.h"
 #include "cf/PropertyList.h"
 #include "testsupport/Network.h"
 
@@ -50,7 +50,7 @@ protected:
         if (!testsupport::EnterPrivateNetwork()) GTEST_SKIP() << "needs the right to make a network namespace";
         ToolWithService::SetUp();
         const std::string asked = peers_.file("asked"), gate = peers_.file("gate"), answered = peers_.file("answered");
-        WriteFile(peers_.file("pass.sh"),
+        testsupport::writeFile(peers_.file("pass.sh"),
                   "#!/bin/sh\n"
                   "[ \"$1\" = \"-g\" ] || exit 0\n"
                   "case \"$2\" in\n" +
@@ -61,7 +61,7 @@ protected:
                       "  : > " + answered + "; printf '%s\\ninteger\\n7\\n' \"$2\";;\n"
                       "esac\n",
                   0755);
-        WriteFile(peers_.file("snmpd.conf"), "rocommunity public 127.0.0.1\n"
+        testsupport::writeFile(peers_.file("snmpd.conf"), "rocommunity public 127.0.0.1\n"
                                              "override " + kAgentArc + ".1.0 integer 3\n"
                                              "override " + kAgentArc + ".1.1 octet_str \"AB\"\n"
                                              "pass " + kAgentArc + ".2 " + peers_.file("pass.sh") + "\n");
@@ -78,7 +78,7 @@ protected:
             return testsupport::run({"/usr/bin/snmpget", "-v1", "-c", "public", "-r", "0", "-t", "0.3", "127.0.0.1",
                                      kArc + ".1.0"})
                        .exitCode == 0;
-        })) << ReadFile(peers_.file("snmpd.log"));
+        })) << testsupport::readFile(peers_.file("snmpd.log"));
     }
     void TearDown() override {
         ToolWithService::TearDown();

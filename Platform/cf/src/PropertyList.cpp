@@ -4,12 +4,18 @@
 
 #include <plist/plist.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <limits>
 #include <memory>
 #include <sys/stat.h>
+#include <utility>
+#include <vector>
 #include <unistd.h>
 
 namespace cf {
@@ -22,6 +28,176 @@ using PlistPtr = std::unique_ptr<void, PlistFree>;
 
 // Deep structures from a hostile file must not exhaust the stack.
 constexpr int kMaxDepth = 256;
+
+// libplist asserts on a text holding a NUL and recurses once per level of
+// nesting, so bytes that could do either never reach it.
+
+// An XML property list: no NUL byte, and no deeper nesting than we keep.
+bool xmlInputIsSafe(const char* bytes, size_t length) {
+    if (memchr(bytes, 0, length)) return false;
+    int depth = 0;
+    const char* end = bytes + length;
+    for (const char* p = bytes; (p = static_cast<const char*>(memchr(p, '<', static_cast<size_t>(end - p))));) {
+        ++p;
+        const bool closing = p < end && *p == '/';
+        if (closing) ++p;
+        auto named = [&](const char* name) {
+            const size_t n = strlen(name);
+            return static_cast<size_t>(end - p) > n && memcmp(p, name, n) == 0 &&
+                   (p[n] == '>' || p[n] == '/' || p[n] == ' ' || p[n] == '\t' || p[n] == '\n' || p[n] == '\r');
+        };
+        if (!named("dict") && !named("array")) continue;
+        const char* close = static_cast<const char*>(memchr(p, '>', static_cast<size_t>(end - p)));
+        if (!close) return false;
+        if (closing) {
+            --depth;
+        } else if (close[-1] != '/' && ++depth > kMaxDepth) {
+            return false;
+        }
+        p = close;
+    }
+    return true;
+}
+
+// A binary property list ("bplist00"): every object reachable from the top
+// one no deeper than we keep, no cycle, no text holding a NUL, and no more
+// objects once shared ones are counted at each use than kMaxExpanded.
+constexpr uint64_t kMaxExpanded = 1 << 20;
+
+struct BinaryList {
+    const uint8_t* bytes;
+    size_t length;
+    unsigned offsetSize = 0, refSize = 0;
+    uint64_t objects = 0, top = 0, table = 0;
+
+    uint64_t number(size_t at, unsigned size) const {
+        uint64_t v = 0;
+        for (unsigned i = 0; i < size; ++i) v = v << 8 | bytes[at + i];
+        return v;
+    }
+    bool readTrailer() {
+        if (length < 8 + 32 || memcmp(bytes, "bplist00", 8) != 0) return false;
+        const size_t t = length - 32;
+        offsetSize = bytes[t + 6];
+        refSize = bytes[t + 7];
+        objects = number(t + 8, 8);
+        top = number(t + 16, 8);
+        table = number(t + 24, 8);
+        if (offsetSize < 1 || offsetSize > 8 || refSize < 1 || refSize > 8) return false;
+        if (objects == 0 || top >= objects || table >= t) return false;
+        return objects <= (t - table) / offsetSize;
+    }
+    bool offsetOf(uint64_t object, size_t* at) const {
+        const uint64_t o = number(static_cast<size_t>(table + object * offsetSize), offsetSize);
+        if (o < 8 || o >= table) return false;
+        *at = static_cast<size_t>(o);
+        return true;
+    }
+    // The object's element count or byte length, and where its contents start.
+    bool sizeOf(size_t at, uint64_t* count, size_t* contents) const {
+        const unsigned low = bytes[at] & 0x0F;
+        *contents = at + 1;
+        if (low != 0x0F) {
+            *count = low;
+            return true;
+        }
+        if (*contents >= table || (bytes[*contents] & 0xF0) != 0x10) return false;
+        const unsigned size = 1u << (bytes[*contents] & 0x0F);
+        if (size > 8 || *contents + 1 + size > table) return false;
+        *count = number(*contents + 1, size);
+        *contents += 1 + size;
+        return true;
+    }
+    // The objects an array or dictionary refers to; false for a broken object
+    // or a text holding a NUL.
+    bool children(uint64_t object, std::vector<uint64_t>* out) const {
+        out->clear();
+        size_t at = 0;
+        if (!offsetOf(object, &at)) return false;
+        const unsigned kind = bytes[at] >> 4;
+        if (kind != 0x5 && kind != 0x6 && kind != 0xA && kind != 0xC && kind != 0xD) return true;
+        uint64_t count = 0;
+        size_t contents = 0;
+        if (!sizeOf(at, &count, &contents)) return false;
+        const uint64_t room = table - contents;
+        if (kind == 0x5) return count <= room && !memchr(bytes + contents, 0, static_cast<size_t>(count));
+        if (kind == 0x6) {
+            if (count > room / 2) return false;
+            for (uint64_t i = 0; i < count; ++i)
+                if (number(static_cast<size_t>(contents + 2 * i), 2) == 0) return false;
+            return true;
+        }
+        const uint64_t refs = kind == 0xD ? 2 * count : count;
+        if (count > room / refSize || refs > room / refSize) return false;
+        for (uint64_t i = 0; i < refs; ++i) {
+            const uint64_t ref = number(static_cast<size_t>(contents + i * refSize), refSize);
+            if (ref >= objects) return false;
+            out->push_back(ref);
+        }
+        return true;
+    }
+};
+
+bool binaryInputIsSafe(const uint8_t* bytes, size_t length) {
+    BinaryList list{bytes, length};
+    if (!list.readTrailer()) return false;
+    // Depth-first with our own stack; each object's height and expanded
+    // size are kept once known, so shared objects are walked once.
+    enum : uint8_t { kUnseen, kOpen, kDone };
+    std::vector<uint8_t> state(static_cast<size_t>(list.objects), kUnseen);
+    std::vector<uint32_t> height(static_cast<size_t>(list.objects), 0);
+    std::vector<uint64_t> expanded(static_cast<size_t>(list.objects), 0);
+    struct Frame {
+        uint64_t object;
+        std::vector<uint64_t> children;
+        size_t next = 0;
+    };
+    std::vector<Frame> stack;
+    auto open = [&](uint64_t object) {
+        Frame f{object, {}};
+        if (!list.children(object, &f.children)) return false;
+        state[object] = kOpen;
+        stack.push_back(std::move(f));
+        return stack.size() <= static_cast<size_t>(kMaxDepth) + 1;
+    };
+    if (!open(list.top)) return false;
+    while (!stack.empty()) {
+        Frame& f = stack.back();
+        if (f.next < f.children.size()) {
+            const uint64_t child = f.children[f.next++];
+            if (state[child] == kOpen) return false;  // a cycle
+            if (state[child] == kUnseen && !open(child)) return false;
+            continue;
+        }
+        uint32_t h = 0;
+        uint64_t size = 1;
+        for (uint64_t c : f.children) {
+            h = std::max(h, height[c] + 1);
+            size += expanded[c];
+            if (size > kMaxExpanded) return false;
+        }
+        height[f.object] = h;
+        expanded[f.object] = size;
+        state[f.object] = kDone;
+        stack.pop_back();
+    }
+    return height[list.top] <= static_cast<uint32_t>(kMaxDepth);
+}
+
+bool inputIsSafe(const void* bytes, size_t length) {
+    const auto* b = static_cast<const uint8_t*>(bytes);
+    if (length >= 8 && memcmp(b, "bplist00", 8) == 0) return binaryInputIsSafe(b, length);
+    return xmlInputIsSafe(static_cast<const char*>(bytes), length);
+}
+
+// A text with a NUL inside would be cut; the whole list then counts as broken.
+Value stringValue(plist_t node) {
+    uint64_t n = 0;
+    const char* s = plist_get_string_ptr(node, &n);
+    if (!s) return Value::string("");
+    if (memchr(s, 0, static_cast<size_t>(n))) return {};
+    return Value::string(std::string(s, static_cast<size_t>(n)));
+}
 
 Value fromPlist(plist_t node, int depth) {
     if (!node || depth > kMaxDepth) return {};
@@ -41,13 +217,8 @@ Value fromPlist(plist_t node, int depth) {
         plist_get_real_val(node, &d);
         return Value::real(d);
     }
-    case PLIST_STRING: {
-        char* s = nullptr;
-        plist_get_string_val(node, &s);
-        Value v = Value::string(s ? s : "");
-        free(s);
-        return v;
-    }
+    case PLIST_STRING:
+        return stringValue(node);
     case PLIST_KEY: {
         char* s = nullptr;
         plist_get_key_val(node, &s);
@@ -127,7 +298,12 @@ plist_t toPlist(const Value& v, int depth) {
         return plist_new_data(reinterpret_cast<const char*>(b.data()), b.size());
     }
     case Type::Date: {
+        // The file keeps whole seconds in 32 bits: later or earlier dates
+        // are kept at the last one it can hold.
         double s = *v.asDate();
+        if (std::isnan(s)) return nullptr;
+        s = std::clamp(s, static_cast<double>(std::numeric_limits<int32_t>::min()),
+                       static_cast<double>(std::numeric_limits<int32_t>::max()));
         auto sec = static_cast<int32_t>(s);
         return plist_new_date(sec, static_cast<int32_t>((s - sec) * 1e6));
     }
@@ -159,7 +335,7 @@ plist_t toPlist(const Value& v, int depth) {
 }  // namespace
 
 Value parsePropertyList(const void* bytes, size_t length) {
-    if (!bytes || length == 0 || length > UINT32_MAX) return {};
+    if (!bytes || length == 0 || length > UINT32_MAX || !inputIsSafe(bytes, length)) return {};
     plist_t root = nullptr;
     plist_from_memory(static_cast<const char*>(bytes), static_cast<uint32_t>(length), &root);
     PlistPtr holder(root);

@@ -27,6 +27,11 @@ const std::string* Value::asString() const {
     return &std::get<std::string>(node_->v);
 }
 
+std::string Value::text() const {
+    const std::string* s = asString();
+    return s ? *s : std::string();
+}
+
 std::optional<int64_t> Value::asInteger() const {
     if (!node_ || node_->type != Type::Number) return std::nullopt;
     if (auto* i = std::get_if<int64_t>(&node_->v)) return *i;

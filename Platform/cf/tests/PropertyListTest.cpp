@@ -2,26 +2,27 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "testsupport/Process.h"
+
 namespace fs = std::filesystem;
 using cf::Value;
+using namespace std::string_literals;
 
 namespace {
 
 class PropertyListFiles : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char tmpl[] = "/tmp/cf_plist_XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
-    }
-    void TearDown() override { fs::remove_all(dir); }
     std::string file(const std::string& name) const { return (dir / name).string(); }
     void put(const std::string& name, const std::string& text) const {
         std::ofstream(file(name), std::ios::binary) << text;
@@ -34,7 +35,8 @@ protected:
         if (p) pclose(p);
         return out;
     }
-    fs::path dir;
+    testsupport::TempDir folder;
+    fs::path dir = folder.path();
 };
 
 Value sample() {
@@ -109,4 +111,79 @@ TEST_F(PropertyListFiles, ReplacingAFileLeavesNoTemporaryBehind) {
     int entries = 0;
     for ([[maybe_unused]] auto& e : fs::directory_iterator(dir)) ++entries;
     EXPECT_EQ(entries, 1);
+}
+
+namespace {
+
+// A binary property list of the given objects (references 4 bytes, offsets 8).
+std::string bplist(const std::vector<std::string>& objects, uint64_t top = 0) {
+    auto be = [](uint64_t v, int size) {
+        std::string s;
+        for (int i = size - 1; i >= 0; --i) s += static_cast<char>(v >> (8 * i) & 0xFF);
+        return s;
+    };
+    std::string out = "bplist00", table;
+    for (const std::string& o : objects) {
+        table += be(out.size(), 8);
+        out += o;
+    }
+    const uint64_t tableAt = out.size();
+    out += table + std::string(6, '\0') + be(8, 1) + be(4, 1) + be(objects.size(), 8) + be(top, 8) + be(tableAt, 8);
+    return out;
+}
+std::string ref(uint32_t r) { return {char(r >> 24), char(r >> 16 & 0xFF), char(r >> 8 & 0xFF), char(r & 0xFF)}; }
+// A dictionary of one key "k" with the given string object.
+std::string oneText(const std::string& text) {
+    return bplist({"\xD1" + ref(1) + ref(2), "\x51k", std::string(1, char(0x50 + text.size())) + text});
+}
+Value parsed(const std::string& bytes) { return cf::parsePropertyList(bytes.data(), bytes.size()); }
+
+}  // namespace
+
+TEST(HostilePropertyLists, NulTextsAndDeepOrSelfReferringNestingGiveNull) {
+    const int kDeep = 200000;
+    std::string deepXml = "<plist>", deepDict = "<plist>";
+    for (int i = 0; i < kDeep; ++i) deepXml += "<array>", deepDict += "<dict><key>k</key>";
+    for (int i = 0; i < kDeep; ++i) deepXml += "</array>", deepDict += "<dict/></dict>";
+    deepXml += "</plist>", deepDict += "</plist>";
+
+    std::vector<std::string> chain, laughs;
+    for (uint32_t i = 0; i + 1 < kDeep; ++i) chain.push_back("\xA1" + ref(i + 1));
+    chain.push_back("\xA0");
+    for (uint32_t i = 0; i < 100; ++i) laughs.push_back("\xA2" + ref(i + 1) + ref(i + 1));
+    laughs.push_back("\xA0");
+
+    struct Case {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"XML text with a NUL", "<plist><dict><key>k</key><string>a\0b</string></dict></plist>"s},
+        {"XML key with a NUL", "<plist><dict><key>k\0z</key><string>a</string></dict></plist>"s},
+        {"XML arrays 200,000 deep", deepXml},
+        {"XML dictionaries 200,000 deep", deepDict},
+        {"binary text with a NUL", oneText("a\0b"s)},
+        {"binary key with a NUL", bplist({"\xD1" + ref(1) + ref(2), "\x52k\0"s, "\x51v"})},
+        {"binary UTF-16 text with a NUL", bplist({"\xD1" + ref(1) + ref(2), "\x51k", "\x62\0a\0\0"s})},
+        {"binary arrays 200,000 deep", bplist(chain)},
+        {"binary array holding itself", bplist({"\xA1" + ref(0)})},
+        {"binary shared arrays 2^100 wide", bplist(laughs)},
+        {"binary reference past the objects", bplist({"\xA1" + ref(7)})},
+    };
+    for (const Case& c : cases) EXPECT_TRUE(parsed(c.bytes).isNull()) << c.what;
+
+    // The same shapes within bounds still read.
+    EXPECT_EQ(parsed(oneText("abc")), Value::dictionary({{"k", Value::string("abc")}}));
+    std::vector<std::string> shallow(chain.end() - 200, chain.end());
+    for (uint32_t i = 0; i + 1 < shallow.size(); ++i) shallow[i] = "\xA1" + ref(i + 1);
+    EXPECT_TRUE(parsed(bplist(shallow)).is(cf::Type::Array));
+    EXPECT_TRUE(parsed("<plist><array><array><dict/></array></array></plist>").is(cf::Type::Array));
+}
+
+TEST_F(PropertyListFiles, DatesOutsideWhatTheFileHoldsAreKeptAtItsEnds) {
+    const double kLast = 2147483647.0, kFirst = -2147483648.0;
+    for (auto [given, kept] : {std::pair{1e12, kLast}, {-1e12, kFirst}, {1e300, kLast}, {12.0, 12.0}}) {
+        ASSERT_EQ(cf::writePropertyList(file("d.plist"), Value::dictionary({{"d", Value::date(given)}})), 0) << given;
+        EXPECT_EQ(*cf::readDictionary(file("d.plist")).get("d").asDate(), kept) << given;
+    }
+    EXPECT_EQ(cf::writePropertyList(file("n.plist"), Value::dictionary({{"d", Value::date(std::nan(""))}})), -1);
 }

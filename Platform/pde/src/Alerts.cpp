@@ -5,11 +5,6 @@
 
 namespace {
 
-std::string textOf(const cf::Value& v) {
-    const std::string* s = v.asString();
-    return s ? *s : std::string();
-}
-
 // Asks the driver; -1 when there is none or it gives no valid answer.
 int ask(ZRSession session, pde::AlertRequest alert) {
     pde::PrintSession* print = pde::PrintOf(session);
@@ -29,7 +24,7 @@ int ask(ZRSession session, pde::AlertRequest alert) {
 int MyShowSimpleAlertArgument(int32_t style, const cf::Value& key, int32_t, ZRSession session) {
     pde::AlertRequest alert;
     alert.style = style;
-    alert.message = textOf(ZRCopyLocalizedStringFromTableInBundle(session, key, "Localizable", nullptr));
+    alert.message = ZRCopyLocalizedStringFromTableInBundle(session, key, "Localizable", nullptr).text();
     return ask(session, std::move(alert)) < 0 ? -1 : 0;
 }
 
@@ -38,8 +33,8 @@ int MyShowAlertForActEvtArgument(int32_t style, const cf::Value& text, const cf:
                                  const cf::Value& thirdTitle, int32_t, ZRSession session) {
     pde::AlertRequest alert;
     alert.style = style;
-    alert.message = textOf(text);
-    alert.informative = textOf(informative);
+    alert.message = text.text();
+    alert.informative = informative.text();
     // Answers by the button's place among the titles given: first 1, second 0, third 2.
     constexpr int kAnswerOf[] = {1, 0, 2};
     std::vector<int> answers;

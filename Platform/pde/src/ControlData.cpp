@@ -13,7 +13,6 @@ constexpr int32_t kMaxControlRows = 4096;  // a table without its end row stops 
 const cf::Value kTrue = cf::Value::string("True");
 const cf::Value kFalse = cf::Value::string("False");
 
-bool isChoiceKind(uint32_t kind) { return kind == kControlKindPopupButton || kind == kControlKindRadioGroup; }
 bool isTextKind(uint32_t kind) { return kind == kControlKindEditText || kind == kControlKindStaticText; }
 
 bool isTrue(const cf::Value& v) { return CFStringEqualTo(v, kTrue, 0); }
@@ -32,7 +31,7 @@ cf::Value valueOfControl(const PDEControlData& data) {
     const pde::Control* c = data.control;
     if (!c) return {};
     if (data.kind == kControlKindCheckBox) return c->state ? kTrue : kFalse;
-    if (isChoiceKind(data.kind)) {
+    if (ControlKindIsChoice(data.kind)) {
         if (c->state < 0 || c->state >= static_cast<int32_t>(c->items.size())) return {};
         return cf::Value::string(c->items[static_cast<size_t>(c->state)].keyword);
     }
@@ -48,7 +47,7 @@ int showOnControl(PDEControlData& data, const cf::Value& value) {
     const std::string* text = value.asString();
     if (data.kind == kControlKindCheckBox) {
         c->state = isTrue(value) ? 1 : 0;
-    } else if (isChoiceKind(data.kind)) {
+    } else if (ControlKindIsChoice(data.kind)) {
         int32_t i = itemIndex(c, value);
         if (value.isNull()) i = -1;
         else if (i < 0) return -1;
@@ -62,7 +61,7 @@ int showOnControl(PDEControlData& data, const cf::Value& value) {
 }
 
 void rebuildItems(PDEControlData& data) {
-    if (!data.control || !data.ppd || !isChoiceKind(data.kind)) return;
+    if (!data.control || !data.ppd || !ControlKindIsChoice(data.kind)) return;
     data.control->items.clear();
     for (const _PPDUIChoice& choice : data.ppd->choices) data.control->items.push_back({choice.alias, choice.key, true, nullptr});
 }
@@ -97,7 +96,7 @@ PDEControlTableOwner CreateControlTable(ZRSession session, const ControlTableEnt
         data->kind = static_cast<uint32_t>(rows[i].kind & 0xFFFFFFFFu);
         data->key = rows[i].key ? rows[i].key : "";
         data->control = rows[i].control;
-        bool ppdBound = !data->key.empty() && (isChoiceKind(data->kind) || data->kind == kControlKindCheckBox) &&
+        bool ppdBound = !data->key.empty() && (ControlKindIsChoice(data->kind) || data->kind == kControlKindCheckBox) &&
                         std::find(ppdKeys.begin(), ppdKeys.end(), data->key) != ppdKeys.end();
         if (ppdBound) {
             _PPDUIOption option;
@@ -151,7 +150,7 @@ uint32_t PDEControlDataKind(PDEControlDataRef data) { return data ? data->kind :
 
 cf::Value PDEControlDataGetPPDValueString(ZRSession session, PDEControlDataRef data, int32_t alias) {
     if (!data) return {};
-    if (alias && isChoiceKind(data->kind)) return PDEControlDataGetPPDAliasKey(session, data, data->setting);
+    if (alias && ControlKindIsChoice(data->kind)) return PDEControlDataGetPPDAliasKey(session, data, data->setting);
     return data->setting;
 }
 
@@ -177,14 +176,14 @@ int32_t PDEControlDataGetIntValue(PDEControlDataRef data, int32_t fromControl) {
     if (!data) return 0;
     cf::Value value = fromControl ? valueOfControl(*data) : data->setting;
     if (data->kind == kControlKindCheckBox) return isTrue(value) ? 1 : 0;
-    if (isChoiceKind(data->kind)) return itemIndex(data->control, value);
+    if (ControlKindIsChoice(data->kind)) return itemIndex(data->control, value);
     return numberOf(value);
 }
 
 int PDEControlDataSetIntValue(PDEControlDataRef data, int32_t value, int32_t) {
     if (!data || !data->control) return -1;
     pde::Control* c = data->control;
-    if (isChoiceKind(data->kind)) {
+    if (ControlKindIsChoice(data->kind)) {
         if (value < 0 || value >= static_cast<int32_t>(c->items.size())) return -1;
         c->state = value;
     } else if (data->kind == kControlKindCheckBox) {
@@ -286,7 +285,7 @@ cf::Value PDEControlDataGetPPDAliasKey(ZRSession session, PDEControlDataRef data
 int32_t PDEControlDataDefValue(PDEControlDataRef data) {
     if (!data) return 0;
     if (data->kind == kControlKindCheckBox) return isTrue(data->defaultValue) ? 1 : 0;
-    if (isChoiceKind(data->kind)) return itemIndex(data->control, data->defaultValue);
+    if (ControlKindIsChoice(data->kind)) return itemIndex(data->control, data->defaultValue);
     return numberOf(data->defaultValue);
 }
 
@@ -294,7 +293,7 @@ void PDEControlDataSetDefValue(PDEControlDataRef data, int32_t value) {
     if (!data) return;
     if (data->kind == kControlKindCheckBox) {
         data->defaultValue = value ? kTrue : kFalse;
-    } else if (isChoiceKind(data->kind)) {
+    } else if (ControlKindIsChoice(data->kind)) {
         if (pde::ControlItem* item = itemAt(data, value)) data->defaultValue = cf::Value::string(item->keyword);
     } else {
         data->defaultValue = cf::Value::string(std::to_string(value));

@@ -23,13 +23,6 @@ namespace {
 
 constexpr size_t kMaxPaneRows = 1024;
 
-std::string textOf(const cf::Value& v) {
-    const std::string* s = v.is(cf::Type::String) ? v.asString() : nullptr;
-    return s ? *s : std::string();
-}
-
-bool isChoiceKind(uint32_t kind) { return kind == kControlKindPopupButton || kind == kControlKindRadioGroup; }
-
 // A module may be loaded only from a regular file that no one but its owner
 // (root or the user running the dialog) can change.
 bool moduleIsTrusted(const std::string& path, std::string* error) {
@@ -80,7 +73,7 @@ void commonLoad(ViewRecord* r, PMPrintSettings settings, bool preset) {
         if (v.isNull()) continue;
         if (d->kind == kControlKindCheckBox) {
             PDEControlDataSetIntValue(d, isOn(v) ? 1 : 0, 0);
-        } else if (isChoiceKind(d->kind)) {
+        } else if (ControlKindIsChoice(d->kind)) {
             if (v.is(cf::Type::String)) PDEControlDataSetPPDValueString(d, v);
         } else if (v.is(cf::Type::String)) {
             if (!haveKey) {
@@ -223,7 +216,7 @@ cf::Value valueText(ViewRecord* r, PDEControlData* d) {
         }
         return cf::Value::string(FrameworkText(session, on ? "Summary_On" : "Summary_Off"));
     }
-    if (isChoiceKind(d->kind)) {
+    if (ControlKindIsChoice(d->kind)) {
         cf::Value alias = PDEControlDataGetPPDValueString(session, d, 1);
         return alias.isNull() ? cf::Value::string("") : alias;
     }
@@ -336,8 +329,10 @@ std::vector<size_t> chooseRows(PluginRecord* p) {
         const std::string& kind = rows[i].kind;
         if (std::find(kindsDone.begin(), kindsDone.end(), kind) != kindsDone.end()) continue;
         kindsDone.push_back(kind);
-        std::string wanted = textOf(CFDictionaryGetValueWithType(
-            CFDictionaryGetValueWithType(section, kind.c_str(), kZRTypeDictionary), "DialogType", kZRTypeString));
+        std::string wanted =
+            CFDictionaryGetValueWithType(CFDictionaryGetValueWithType(section, kind.c_str(), kZRTypeDictionary),
+                                         "DialogType", kZRTypeString)
+                .text();
         if (wanted == "None") continue;
         size_t pick = i;
         for (size_t k = i; k < rows.size(); ++k) {
@@ -421,7 +416,7 @@ bool ModalRun::Closed() const { return !view_ || view_->closed; }
 ZRSession EnsureSession(PluginRecord* p) {
     if (!p) return nullptr;
     if (!p->session) {
-        if (p->info.pluginName.empty() && p->plugin()) p->info.pluginName = textOf(p->plugin()->CMPluginName());
+        if (p->info.pluginName.empty() && p->plugin()) p->info.pluginName = p->plugin()->CMPluginName().text();
         p->session = CreatePluginSession(p->dialog->print, p->info.pluginName, p->info.bundle.resourcesDir);
     }
     return p->session.get();
@@ -640,8 +635,8 @@ int PrintDialog::LoadBundle(const std::string& bundlePath, std::string* error) {
         *error = b.path + ": the principal class " + b.principalClass + " does not resolve";
         return -1;
     }
-    std::string pluginClass = textOf(p->info.mainPlugin->CMPluginName());
-    std::string viewClass = textOf(p->info.mainPlugin->CMCommViewName());
+    std::string pluginClass = p->info.mainPlugin->CMPluginName().text();
+    std::string viewClass = p->info.mainPlugin->CMCommViewName().text();
     p->pluginObject = CreateObjectOfClass(pluginClass);
     p->info.plugin = dynamic_cast<ZRPlugin*>(p->pluginObject.get());
     if (!p->info.plugin) {
@@ -661,8 +656,8 @@ int PrintDialog::LoadBundle(const std::string& bundlePath, std::string* error) {
     plugin->mmPluginBundle = &p->info.bundle;
     plugin->mmRecord = p.get();
 
-    // Step 2.
-    p->info.nibName = textOf(plugin->CMNibName());
+    // Step 2: the plug-in names its nib, which is loaded with its outlets.
+    p->info.nibName = plugin->CMNibName().text();
     if (!p->info.nibName.empty()) {
         if (!IsSafeFileName(p->info.nibName)) {
             *error = b.path + ": the nib name \"" + p->info.nibName + "\" is not a file name";
@@ -674,7 +669,7 @@ int PrintDialog::LoadBundle(const std::string& bundlePath, std::string* error) {
             return -1;
         }
     }
-    p->info.panelKind = textOf(plugin->CMPanelKind());
+    p->info.panelKind = plugin->CMPanelKind().text();
     if (auto keys = plugin->CMSupportedPPDOptionKeys()) {
         for (const cf::Value& k : keys->items()) {
             if (k.is(cf::Type::String)) p->info.ppdKeys.push_back(*k.asString());
@@ -721,7 +716,7 @@ std::string PrintDialog::Title(ViewRecord* r) const {
     if (!r || !r->view) return {};
     cf::Value key = r->view->CMPanelName_UnLocalizedKey();
     if (key.is(cf::Type::String))
-        return textOf(ZRCopyLocalizedStringFromTableInBundle(sessionOf(r), key, "Localizable", nullptr));
+        return ZRCopyLocalizedStringFromTableInBundle(sessionOf(r), key, "Localizable", nullptr).text();
     return r->view->title;
 }
 
@@ -792,7 +787,7 @@ int PrintDialog::SetControl(ViewRecord* r, int32_t controlID, const std::string&
             return -1;
         }
         c->state = is(kOn) ? 1 : 0;
-    } else if (isChoiceKind(d->kind)) {
+    } else if (ControlKindIsChoice(d->kind)) {
         int32_t found = -1;
         for (size_t i = 0; i < c->items.size() && found < 0; ++i) {
             if (c->items[i].keyword == value) found = static_cast<int32_t>(i);
@@ -893,7 +888,7 @@ std::vector<SummaryLine> PrintDialog::Summary(ViewRecord* r) {
     cf::MutableArray labels, values;
     SummaryOf(r, &labels, &values, false);
     for (size_t i = 0; i < std::max(labels.count(), values.count()); ++i)
-        lines.push_back({textOf(labels.at(i)), textOf(values.at(i))});
+        lines.push_back({labels.at(i).text(), values.at(i).text()});
     return lines;
 }
 

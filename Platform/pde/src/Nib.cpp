@@ -15,9 +15,9 @@ namespace {
 constexpr size_t kMaxObjects = 256;
 constexpr size_t kMaxElements = 1024;
 
-std::string textOf(const cf::Value& dict, const char* key) {
-    cf::Value v = CFDictionaryGetValueWithType(dict, key, kZRTypeString);
-    return v.isNull() ? std::string() : *v.asString();
+// The text under key; empty when it is missing or not a text.
+std::string textAt(const cf::Value& dict, const char* key) {
+    return CFDictionaryGetValueWithType(dict, key, kZRTypeString).text();
 }
 
 // A four-character kind; 0 for anything else.
@@ -28,7 +28,7 @@ uint32_t kindOf(const std::string& code) {
 }
 
 std::unique_ptr<View> makeElement(const std::string& className, const cf::Value& spec, std::string* error) {
-    uint32_t kind = kindOf(textOf(spec, "Kind"));
+    uint32_t kind = kindOf(textAt(spec, "Kind"));
     std::unique_ptr<View> element;
     if (className.empty() || className == "Control") {
         element = std::make_unique<Control>(kind);
@@ -49,8 +49,8 @@ std::unique_ptr<View> makeElement(const std::string& className, const cf::Value&
         return nullptr;
     }
     if (auto* control = dynamic_cast<Control*>(element.get())) {
-        control->title = textOf(spec, "Title");
-        control->text = textOf(spec, "Text");
+        control->title = textAt(spec, "Title");
+        control->text = textAt(spec, "Text");
         cf::Value state = CFDictionaryGetValueWithType(spec, "State", kZRTypeNumber);
         if (!state.isNull()) control->state = static_cast<int32_t>(*state.asInteger());
         cf::Value enabled = CFDictionaryGetValueWithType(spec, "Enabled", kZRTypeBoolean);
@@ -111,8 +111,8 @@ int Nib::Load(const std::string& path, Object* owner, std::string* error) {
     };
     for (const cf::Value& spec : *objects.asArray()) {
         auto entry = std::make_unique<Entry>();
-        std::string className = textOf(spec, "Class");
-        entry->name = textOf(spec, "Name");
+        std::string className = textAt(spec, "Class");
+        entry->name = textAt(spec, "Name");
         if (className.empty() || entry->name.empty()) return fail("an object without Class or Name");
         entry->object = CreateObjectOfClass(className);
         if (!entry->object) return fail("the class " + className + " of " + entry->name + " is not registered");
@@ -120,7 +120,7 @@ int Nib::Load(const std::string& path, Object* owner, std::string* error) {
         if (!entry->view) return fail(entry->name + " (" + className + ") is not a view");
         ObjectFactoryAccess::SetHome(entry->object.get(), this);
         entry->view->hidden = CFDictionaryGetBoolean(spec, "Hidden");
-        if (auto* v = dynamic_cast<PDEView*>(entry->view)) v->title = textOf(spec, "Title");
+        if (auto* v = dynamic_cast<PDEView*>(entry->view)) v->title = textAt(spec, "Title");
         Entry* e = entry.get();
         made.push_back(std::move(entry));
         if (!connect(owner, e->name, e->view, "the owner", error)) return fail(error->substr(0));
@@ -129,10 +129,10 @@ int Nib::Load(const std::string& path, Object* owner, std::string* error) {
         if (controls.count() > kMaxElements) return fail(e->name + ": too many controls");
         for (size_t i = 0; i < controls.count(); ++i) {
             cf::Value c = controls.at(i);
-            std::string outlet = textOf(c, "Outlet");
+            std::string outlet = textAt(c, "Outlet");
             if (outlet.empty()) return fail(e->name + ": a control without an Outlet");
             std::string why;
-            std::unique_ptr<View> element = makeElement(textOf(c, "Class"), c, &why);
+            std::unique_ptr<View> element = makeElement(textAt(c, "Class"), c, &why);
             if (!element) return fail(e->name + "." + outlet + ": " + why);
             if (auto* table = dynamic_cast<TableView*>(element.get()); table && CFDictionaryGetBoolean(c, "DataSource")) {
                 table->dataSource = dynamic_cast<TableDataSource*>(e->object.get());

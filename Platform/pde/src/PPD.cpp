@@ -51,8 +51,6 @@ bool fillOption(_PPDUIOption* storage, const PPDReference& ppd, const char* keyw
     return true;
 }
 
-const std::string* textOf(const cf::Value& v) { return v.asString(); }
-
 }  // namespace
 
 int GetPPDReference(ZRSession session, PPDReference* out, int) {
@@ -71,7 +69,7 @@ PPDUIOptionRef CreatePPDUIOption(const PPDReference& ppd, const char* keyword, Z
 }
 
 PPDUIOptionRef CreatePPDUIOptionWithCFKey(const PPDReference& ppd, const cf::Value& keyword, ZRSession session) {
-    const std::string* k = textOf(keyword);
+    const std::string* k = keyword.asString();
     return k ? CreatePPDUIOption(ppd, k->c_str(), session) : nullptr;
 }
 
@@ -83,7 +81,7 @@ bool SetupPPDUIOption(_PPDUIOption* storage, const PPDReference& ppd, const char
 
 bool SetupPPDUIOptionWithCFKey(_PPDUIOption* storage, const PPDReference& ppd, const cf::Value& keyword,
                                ZRSession session) {
-    const std::string* k = textOf(keyword);
+    const std::string* k = keyword.asString();
     if (!k) {
         if (storage) *storage = _PPDUIOption();
         return false;
@@ -111,7 +109,7 @@ cf::Value PPDUIOptionIndexToKey(const _PPDUIOption* option, int32_t index) {
 }
 
 int32_t PPDUIOptionKeyToIndex(const _PPDUIOption* option, const cf::Value& key) {
-    const std::string* k = textOf(key);
+    const std::string* k = key.asString();
     if (!option || !k) return -1;
     for (size_t i = 0; i < option->choices.size(); ++i) {
         if (option->choices[i].key == *k) return static_cast<int32_t>(i);
@@ -151,7 +149,7 @@ cf::Value CopyPPDDefaultItem(ZRSession session, const std::string& key) {
 
 cf::Value PDECustomGetPPDAliasItem(const std::string& key, const cf::Value& choice, const PPDReference& ppd,
                                    ZRSession) {
-    const std::string* c = textOf(choice);
+    const std::string* c = choice.asString();
     ppd_option_t* option = findOption(ppd, key.c_str());
     if (!option || !c) return {};
     ppd_choice_t* found = ppdFindChoice(option, c->c_str());

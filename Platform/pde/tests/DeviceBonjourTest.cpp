@@ -2,7 +2,7 @@
 // a live avahi-daemon on a private system bus, through the helper's lookup.
 #include <gtest/gtest.h>
 
-#include "BonjourPeers.h"
+#include "testsupport/BonjourPeers.h"
 #include "TestSupport.h"
 #include "pde/Device.h"
 

@@ -15,8 +15,8 @@
 #include <optional>
 #include <thread>
 
-#include "BerBuilder.h"
-#include "TestPeers.h"
+#include "testsupport/BerBuilder.h"
+#include "testsupport/Peers.h"
 #include "TestSupport.h"
 #include "common/WakeOnLan.h"
 #include "mib/SNMPMessage.h"
@@ -227,7 +227,7 @@ protected:
 
     void SetUp() override {
         if (!dir_) GTEST_SKIP() << "no network namespace (needs root)";
-        ASSERT_TRUE(ready_) << ReadFile(dir_->file("snmpd.log"));
+        ASSERT_TRUE(ready_) << testsupport::readFile(dir_->file("snmpd.log"));
     }
 
     static pde::DeviceSettings fast() {

@@ -11,19 +11,12 @@
 
 #include "cf/Value.h"
 #include "pde/Session.h"
+#include "testsupport/Process.h"
 
 namespace pdetest {
 
 // A private folder, removed with everything in it.
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-};
+using TempDir = testsupport::TempDir;
 
 void WriteTextFile(const std::string& path, const std::string& text);
 void WritePlist(const std::string& path, const cf::Value& value);

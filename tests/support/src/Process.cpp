@@ -48,6 +48,7 @@ RunResult run(const std::vector<std::string>& argv, const RunOptions& options) {
         dup2(in[0], 0);
         dup2(out[1], 1);
         dup2(err[1], 2);
+        if (options.inChild) options.inChild();
         execve(args[0], args.data(), envp.data());
         _exit(127);
     }
@@ -123,6 +124,11 @@ std::string readFile(const std::string& path) {
 
 void writeFile(const std::string& path, const std::string& content) {
     std::ofstream(path, std::ios::binary) << content;
+}
+
+void writeFile(const std::string& path, const std::string& content, mode_t mode) {
+    writeFile(path, content);
+    chmod(path.c_str(), mode);
 }
 
 bool fileExists(const std::string& path) {

@@ -42,6 +42,7 @@ public:
 
     // Typed views; null or empty when the value has another type.
     const std::string* asString() const;      // strings and URLs
+    std::string text() const;                 // a string's or URL's text, else empty
     std::optional<int64_t> asInteger() const; // numbers (reals truncate)
     std::optional<double> asReal() const;     // numbers
     bool isRealNumber() const;                // a number stored as a real

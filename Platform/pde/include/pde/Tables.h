@@ -47,6 +47,11 @@ constexpr bool ControlKindHasValue(uint32_t kind) {
            kind == kControlKindRadioGroup;
 }
 
+// True for the kinds whose value is one of a PPD option's choices.
+constexpr bool ControlKindIsChoice(uint32_t kind) {
+    return kind == kControlKindPopupButton || kind == kControlKindRadioGroup;
+}
+
 // ---------------------------------------------------------------------------
 // Records
 

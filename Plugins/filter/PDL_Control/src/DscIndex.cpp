@@ -5,14 +5,12 @@
 #include <limits>
 #include <new>
 
+#include "pdl/Diagnostics.h"
 #include "pdl/PsInput.h"
 #include "pdl/SpoolFile.h"
 #include "pdl/StreamScanner.h"
 
 namespace {
-
-// Diagnostics of the second pass go nowhere, as the first pass's do.
-void vDebugMessage(const char*) {}
 
 constexpr off_t kEndOfInput = std::numeric_limits<off_t>::max();
 constexpr int kMaxInitialCapacity = 1 << 16;  // the begin-pages option is only a hint

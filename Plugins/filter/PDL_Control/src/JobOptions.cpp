@@ -10,6 +10,7 @@
 #include "common/SystemInfo.h"
 #include "common/TextUtil.h"
 #include "pdl/FilterGlobals.h"
+#include "pdl/NupTables.h"
 
 namespace {
 
@@ -151,8 +152,12 @@ int iGetNupFaces(int count, cups_option_t* options) {
     long r = str2num(rows), c = str2num(columns);
     if (r < 1) r = 1;
     if (c < 1) c = 1;
-    long faces = r * c;
-    return faces > 1000000 ? 1000000 : static_cast<int>(faces);
+    // Only the counts with a slot table are laid out; any other grid (1 x 3)
+    // would put every page in one place, so it prints a page a sheet.
+    if (r > 16 || c > 16) return 1;
+    const int faces = static_cast<int>(r * c);
+    const NupGrid grid = zrNupGrid(faces, false);
+    return grid.columns * grid.rows == faces ? faces : 1;
 }
 
 namespace {

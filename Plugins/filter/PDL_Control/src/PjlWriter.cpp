@@ -27,13 +27,26 @@ std::string normalisedValue(const char* value) {
 
 // Plain and hex-decoded values must not carry control bytes into a PJL or
 // PostScript line: a job option could otherwise add commands of its own.
+// Raw bytes (DES-listed keys) may hold any other byte, but a line end or
+// an escape would still start a PJL command or a UEL of their own.
 bool safeValue(const JobTicketValue& v) {
-    if (v.kind != kJobTicketPlain && v.kind != kJobTicketHexDecoded) return true;
     for (int i = 0; i < v.length; ++i) {
         auto c = static_cast<unsigned char>(v.value[i]);
-        if (c < 0x20 || c == 0x7F) return false;
+        if (v.kind == kJobTicketDesBytes ? c == '\r' || c == '\n' || c == 0x1B : c < 0x20 || c == 0x7F)
+            return false;
     }
     return true;
+}
+
+// True when the line so far has left a double-quoted PJL string open.
+bool insideQuotes(const std::string& line) { return std::count(line.begin(), line.end(), '"') % 2 == 1; }
+
+// A value written inside a quoted string cannot hold the double quote that
+// would end it early: it becomes a single quote.
+void appendValue(std::string* line, const JobTicketValue& v) {
+    const size_t from = line->size();
+    line->append(v.value, static_cast<size_t>(v.length));
+    if (insideQuotes(line->substr(0, from))) std::replace(line->begin() + static_cast<std::ptrdiff_t>(from), line->end(), '"', '\'');
 }
 
 bool isLoginNamePrefix(const std::string& name) {
@@ -66,7 +79,7 @@ int composeAndWrite(const std::string& templ, const JobTicketValue* args, int ar
         }
         if (!hole) return -1;
         line.append(rest, hole);
-        line.append(args[i].value, static_cast<size_t>(args[i].length));
+        appendValue(&line, args[i]);
         rest = hole + 2;
     }
     line.append(rest);

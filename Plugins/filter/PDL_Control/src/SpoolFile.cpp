@@ -3,6 +3,8 @@
 #include "cf/FileIO.h"
 
 #include <cerrno>
+#include <climits>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
@@ -44,6 +46,16 @@ struct GatheredWrites {
 GatheredWrites gStandardOutput;
 GatheredWrites gSpoolWrites;
 
+// Copies of both names that a signal handler may read: no allocation there.
+char gSignalPathA[PATH_MAX];
+char gSignalPathB[PATH_MAX];
+volatile sig_atomic_t gSignalPathsSet = 0;
+
+void keepForSignal(const std::string& path, char* copy) {
+    copy[0] = '\0';
+    if (path.size() < PATH_MAX) memcpy(copy, path.c_str(), path.size() + 1);
+}
+
 }  // namespace
 
 void vCreateSpoolFileName(const char* spoolDir) {
@@ -52,6 +64,10 @@ void vCreateSpoolFileName(const char* spoolDir) {
     std::string pid = std::to_string(getpid());
     cpSpoolFileAwithPID = dir + "pstoMacNox2SpoolA.tmp." + pid;
     cpSpoolFileBwithPID = dir + "pstoMacNox2SpoolB.tmp." + pid;
+    gSignalPathsSet = 0;
+    keepForSignal(cpSpoolFileAwithPID, gSignalPathA);
+    keepForSignal(cpSpoolFileBwithPID, gSignalPathB);
+    gSignalPathsSet = 1;
 }
 
 void vCreateSpoolFile(const char* spoolDir) {
@@ -74,10 +90,17 @@ void vCloseSpoolFile() {
 }
 
 void vRemoveSpoolFiles() {
+    gSignalPathsSet = 0;
     if (!cpSpoolFileAwithPID.empty()) ::unlink(cpSpoolFileAwithPID.c_str());
     if (!cpSpoolFileBwithPID.empty()) ::unlink(cpSpoolFileBwithPID.c_str());
     cpSpoolFileAwithPID.clear();
     cpSpoolFileBwithPID.clear();
+}
+
+void vRemoveSpoolFilesFromSignal() {
+    if (!gSignalPathsSet) return;
+    if (gSignalPathA[0]) ::unlink(gSignalPathA);
+    if (gSignalPathB[0]) ::unlink(gSignalPathB);
 }
 
 void vWriteSpoolFile(const void* buffer, size_t length) {
@@ -116,6 +139,7 @@ bool vFlushJobStream() {
 }
 
 bool bSpoolWriteFailed() { return gSpoolFailed; }
+void vMarkSpoolWriteFailed() { gSpoolFailed = true; }
 bool bStreamWriteFailed() { return gStreamFailed; }
 void vResetWriteFailures() {
     gSpoolFailed = false;

@@ -118,7 +118,7 @@ bool bStreamScanPassesPlainLines(const ScanJob& job, const StreamScanState& st) 
     // replaced, binary data, the upstream filters' per-line rewrites and the
     // border rectangle all act on lines without those bytes.
     return st[kFirstLineSeen] && !st[kInMatchedFeature] && !st[kBinaryMode] &&
-           job.borderType == 0 && gFilterType != kFilterCgpdftops &&
+           job.borderType == kBorderNone && gFilterType != kFilterCgpdftops &&
            !(job.layoutNup && gFilterType == kFilterPictwpstops);
 }
 
@@ -128,7 +128,7 @@ void vStreamScanLine(char* text, size_t* length, char* scratch, char* featureKey
     Line line(text, length, known);
     const bool newer = bIsSystemAtLeast_10_5();
 
-    // 1. A new PJL job after the end of the previous one; the Ctrl-D after %%EOF.
+    // A new PJL job after the end of the previous one; the Ctrl-D after %%EOF.
     if (newer) {
         if (line.hasPjl("@PJL EOJ")) xFlag = true;
         if (xFlag && line.hasUEL()) {
@@ -139,7 +139,7 @@ void vStreamScanLine(char* text, size_t* length, char* scratch, char* featureKey
         if (eofFlag && *length == 1 && text[0] == 0x04) return;
     }
 
-    // 2. The job header in front of the first line.
+    // The job header in front of the first line.
     if (!st[kFirstLineSeen] && !st[kPjlJobOpened] && job.tablesLoaded && !line.hasUEL()) {
         print(job, kUEL);
         print(job, "@PJL JOB\n");
@@ -149,13 +149,13 @@ void vStreamScanLine(char* text, size_t* length, char* scratch, char* featureKey
     }
     st[kFirstLineSeen] = 1;
 
-    // 3. A job that brings its own PJL gets the rule lines before its language switch.
+    // A job that brings its own PJL gets the rule lines before its language switch.
     if (!st[kPjlRulesWritten] && job.tablesLoaded && line.hasPjl("@PJL ENTER LANGUAGE = POSTSCRIPT")) {
         writeRuleLines(job);
         st[kPjlRulesWritten] = 1;
     }
 
-    // 4. Its job name line gives way to the filter's own job line.
+    // Its job name line gives way to the filter's own job line.
     if (!st[kInputJobNameHandled] && line.hasPjl("@PJL JOB NAME")) {
         if (line.hasUEL()) {
             print(job, kUEL);
@@ -165,12 +165,12 @@ void vStreamScanLine(char* text, size_t* length, char* scratch, char* featureKey
         st[kWriteThisLine] = 0;
     }
 
-    // 5, 6. Who wrote the job; banner pages.
+    // Who wrote the job; banner pages.
     if (!st[kCreatorIdentified] && line.hasDsc("%%Creator:")) st[kCreatorIdentified] = bSupportedMainSetFilterName(text);
     if (!giCupsBanner && line.hasDsc("%%DocumentSuppliedResources:") && line.has("procset") && line.has("bannerprint"))
         giCupsBanner = true;
 
-    // 7-10. Showpage redefinitions that a bordered booklet must not see.
+    // Showpage redefinitions that a bordered booklet must not see.
     const bool borderBooklet = job.borderType != kBorderNone && job.booklet != kBookletNone;
     if (borderBooklet && !st[kPictTitleSeen] &&
         (line.has("userdict/ESPshowpage/showpage load put\n") || line.has("userdict/showpage{}put\n")))
@@ -180,7 +180,7 @@ void vStreamScanLine(char* text, size_t* length, char* scratch, char* featureKey
     if (st[kPagesSeen] && borderBooklet && !st[kPictTitleSeen] && line.has("userdict/showpage/ESPshowpage load put\n"))
         st[kWriteThisLine] = 0;
 
-    // 11, 12. The upstream filters' own n-up framing.
+    // The upstream filters' own n-up framing.
     if (job.layoutNup && gFilterType == kFilterPictwpstops)
         vSupportedMainNupAndRotate180Pictwpstops(text, length, scratch, job, &st);
     if (gFilterType == kFilterCgpdftops) {
@@ -188,10 +188,10 @@ void vStreamScanLine(char* text, size_t* length, char* scratch, char* featureKey
         line.refresh();
     }
 
-    // 13. The border rectangle of the upstream n-up filter.
+    // The border rectangle of the upstream n-up filter.
     if (newer && job.borderType != kBorderNone) rewriteBorderRectangle(line);
 
-    // 14. cgpdftops opens a page's setup before its graphics state: hold the
+    // cgpdftops opens a page's setup before its graphics state: hold the
     // comment back and put it just before "cg_md begin".
     if (newer) {
         if (job.faces < 2 && gFilterType == kFilterCgpdftops) {
@@ -211,11 +211,11 @@ void vStreamScanLine(char* text, size_t* length, char* scratch, char* featureKey
         ++gPageCount;
     }
 
-    // 15, 16.
+    // The end of the setup is noted; the trailer gets its operators in front.
     if (!st[kEndSetupSeen] && line.hasDsc("%%EndSetup")) st[kEndSetupSeen] = 1;
     if (line.hasDsc("%%Trailer")) WritePSOperator_Before_Trailer(job.count, job.options, stdout);
 
-    // 17. Feature replacement. When the rule writes nothing the block passes
+    // Feature replacement. When the rule writes nothing the block passes
     // through whole.
     if (st[kInMatchedFeature]) {
         if (st[kReplacementWritten]) {
@@ -234,7 +234,7 @@ void vStreamScanLine(char* text, size_t* length, char* scratch, char* featureKey
         if (st[kInMatchedFeature]) st[kReplacementWritten] = 0;
     }
 
-    // 18. The end of a feature block; the orientation call goes before the first one.
+    // The end of a feature block; the orientation call goes before the first one.
     bool endFeature = line.hasDsc("%%EndFeature");
     if (endFeature) {
         if (st[kPclOrientationPending]) {
@@ -245,10 +245,11 @@ void vStreamScanLine(char* text, size_t* length, char* scratch, char* featureKey
         st[kInMatchedFeature] = st[kReplacementWritten] = 0;
     }
 
-    // 19. The line itself.
+    // The line itself.
     if (st[kWriteThisLine] || endFeature) write(job, text, *length);
 
-    // 20-23.
+    // After the line: the setup and page comments are noted, a page's setup
+    // gets its operators, and a binary block switches to copying bytes.
     if (!st[kBeginSetupSeen] && line.hasDsc("%%BeginSetup")) st[kBeginSetupSeen] = 1;
     if (line.hasDsc("%%Page:")) st[kPageCommentSeen] = 1;
     if (line.hasDsc("%%BeginPageSetup")) {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "JobStreamCapture.h"
+#include "testsupport/JobStreamCapture.h"
 #include "pdl/PsInput.h"
 
 namespace {

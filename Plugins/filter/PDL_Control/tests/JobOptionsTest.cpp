@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "JobStreamCapture.h"
-#include "OptionsFixture.h"
+#include "testsupport/JobStreamCapture.h"
+#include "testsupport/OptionsFixture.h"
 
 namespace {
 
@@ -48,6 +48,11 @@ TEST(JobOptionReaders, FlagsAndCodes) {
         {iGetNupFaces, "com.apple.print.PrintSettings.PMLayoutRows..n.=2 com.apple.print.PrintSettings.PMLayoutColumns..n.=3", 6},
         {iGetNupFaces, "com.apple.print.PrintSettings.PMLayoutRows..n.=2", 1},
         {iGetNupFaces, "com.apple.print.PrintSettings.PMLayoutRows..n.=0 com.apple.print.PrintSettings.PMLayoutColumns..n.=-4", 1},
+        // Counts without a slot table print a page a sheet.
+        {iGetNupFaces, "com.apple.print.PrintSettings.PMLayoutRows..n.=1 com.apple.print.PrintSettings.PMLayoutColumns..n.=3", 1},
+        {iGetNupFaces, "com.apple.print.PrintSettings.PMLayoutRows..n.=5 com.apple.print.PrintSettings.PMLayoutColumns..n.=5", 1},
+        {iGetNupFaces, "com.apple.print.PrintSettings.PMLayoutRows..n.=64 com.apple.print.PrintSettings.PMLayoutColumns..n.=1", 1},
+        {iGetNupFaces, "com.apple.print.PrintSettings.PMLayoutRows..n.=4 com.apple.print.PrintSettings.PMLayoutColumns..n.=4", 16},
         {iGetNupOrder, "com.apple.print.PrintSettings.PMLayoutDirection..n.=6", 6},
         {iGetNupOrder, "com.apple.print.PrintSettings.PMLayoutDirection..n.=4", 1},
         {iGetDuplex, "ZRDuplex=Double Binding=LongEdge", 2}, {iGetDuplex, "ZRDuplex=Double Binding=ShortEdge", 3},

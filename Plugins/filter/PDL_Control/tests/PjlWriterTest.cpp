@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "JobStreamCapture.h"
-#include "OptionsFixture.h"
+#include "testsupport/JobStreamCapture.h"
+#include "testsupport/OptionsFixture.h"
 #include "pdl/PsUtil.h"
 
 namespace {
@@ -104,10 +104,22 @@ TEST(PjlHeader, EncodedArguments) {
     t.encodeNames = {"K", "D"};
     t.desNames = {"D"};
     t.pjlEntries = {entry("K", 1, {item("", "KEY=%1\\n", {"K"})}), entry("D", 2, {item("", "DES=%1;\\n", {"D"})})};
-    // Control bytes in a decoded text are refused; a DES value's bytes (NUL too) go out whole.
+    // Control bytes in a decoded text are refused; a DES value's bytes (NUL too) go out whole,
+    // but a line end or an escape would start a PJL command or a UEL of their own.
     EXPECT_EQ(header(t, "K=41420A43"), "");
     EXPECT_EQ(header(t, "K=414243"), "KEY=ABC\n");
-    EXPECT_EQ(header(t, "D=41000A42"), std::string("DES=A\0\nB;\n", 10));
+    EXPECT_EQ(header(t, "D=4100017F42"), std::string("DES=A\0\1\x7f" "B;\n", 11));
+    for (const char* evil : {"D=410A40504A4C20534554204556494C3D31", "D=410D42", "D=411B2542"})
+        EXPECT_EQ(header(t, evil), "") << evil;
+}
+
+TEST(PjlHeader, DoubleQuotesInsideAQuotedValueBecomeSingleQuotes) {
+    PsPjlTables t;
+    t.pjlEntries = {entry("N", 1, {item("", "@PJL SET JOBNAME = \"%1\"\\n", {"N"})}),
+                    entry("Q", 2, {item("", "@PJL SET QTY = %1\\n", {"Q"})})};
+    EXPECT_EQ(header(t, "N='My \"draft\" report'"), "@PJL SET JOBNAME = \"My 'draft' report\"\n");
+    // Outside quotes a value is written as it stands.
+    EXPECT_EQ(header(t, "Q='1\"'"), "@PJL SET QTY = 1\"\n");
 }
 
 TEST(PjlHeader, OverlongLinesAreDropped) {

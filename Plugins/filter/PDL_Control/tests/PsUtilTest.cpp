@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "JobStreamCapture.h"
-#include "OptionsFixture.h"
+#include "testsupport/JobStreamCapture.h"
+#include "testsupport/OptionsFixture.h"
 #include "pdl/FilterGlobals.h"
 #include "pdl/FilterName.h"
 

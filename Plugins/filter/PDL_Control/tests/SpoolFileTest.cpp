@@ -9,28 +9,25 @@
 #include <fstream>
 #include <string>
 
+#include "testsupport/Process.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
 class SpoolFolder : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char tmpl[] = "/tmp/spool_XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
-        vResetWriteFailures();
-    }
+    void SetUp() override { vResetWriteFailures(); }
     void TearDown() override {
         vCloseSpoolFile();
         vRemoveSpoolFiles();
-        fs::remove_all(dir);
         vResetWriteFailures();
     }
     std::string named(char which) const {
         return dir + "/pstoMacNox2Spool" + which + ".tmp." + std::to_string(getpid());
     }
-    std::string dir;
+    testsupport::TempDir folder;
+    std::string dir = folder.path();
 };
 
 std::string contents(const std::string& path) {

@@ -11,14 +11,15 @@
 #include <string>
 #include <vector>
 
-#include "JobStreamCapture.h"
-#include "OptionsFixture.h"
+#include "testsupport/JobStreamCapture.h"
+#include "testsupport/OptionsFixture.h"
 #include "pdl/FilterGlobals.h"
 #include "pdl/FilterName.h"
 #include "pdl/JobOptions.h"
 #include "pdl/PsInput.h"
 #include "pdl/SpoolFile.h"
 #include "pdl/StreamScanner.h"
+#include "testsupport/Process.h"
 
 namespace {
 
@@ -34,9 +35,6 @@ std::string fixture(const std::string& name) { return readAll(std::string(ZR_SOU
 class FirstPass : public ::testing::Test {
 protected:
     void SetUp() override {
-        char name[] = "/tmp/upstream_XXXXXX";
-        ASSERT_NE(mkdtemp(name), nullptr);
-        dir = name;
         vResetFilterGlobals();
         vResetStreamScanner();
         vResetWriteFailures();
@@ -44,7 +42,6 @@ protected:
     void TearDown() override {
         vCloseSpoolFile();
         vRemoveSpoolFiles();
-        std::filesystem::remove_all(dir);
         vResetFilterGlobals();
     }
     std::string run(const std::string& job, const std::string& optionsText, bool spool, bool layoutNup = false) {
@@ -76,7 +73,8 @@ protected:
         vCloseSpoolFile();
         return readAll(cpSpoolFileAwithPID);
     }
-    std::string dir;
+    testsupport::TempDir folder;
+    std::string dir = folder.path();
     PsPjlTables tables;
 };
 

@@ -14,6 +14,7 @@
 #include "filter/SheetEject.h"
 #include "filter/SheetLayout.h"
 #include "filter/SpooledPages.h"
+#include "pdl/Diagnostics.h"
 #include "pdl/DscIndex.h"
 #include "pdl/FilterName.h"
 #include "pdl/JobOptions.h"
@@ -21,8 +22,6 @@
 #include "pdl/SpoolFile.h"
 
 namespace {
-
-void vDebugMessage(const char*) {}
 
 bool validMode(int mode) { return mode >= kCoverNone && mode <= kCoverDouble; }
 
@@ -134,6 +133,7 @@ void vConvertBooklet1stPhase(int count, cups_option_t* options) {
     FILE* out = createSpoolFileB();
     if (!out) {
         vDebugMessage("[Filter] - <FATAL> can't open output file \n");
+        vMarkSpoolWriteFailed();
         return;
     }
     IndexOfB b;
@@ -170,6 +170,7 @@ void vConvertBooklet1stPhase(int count, cups_option_t* options) {
     if (fclose(out) != 0 || failed || bStreamWriteFailed()) {
         vDebugMessage("[Filter] - <FATAL> I/O error writing page \n");
         removeSpoolFileB();
+        vMarkSpoolWriteFailed();  // phase 1 writes B only
         return;
     }
     gIndexOfB = std::move(b);
@@ -275,9 +276,13 @@ void vRearrange2upWithBooklet(PsInput* in, FILE* out, const SheetJob& job, const
 }  // namespace
 
 void vConvertBooklet2ndPhase(int count, cups_option_t* options) {
+    // Phase 1 failing has failed the job; without B (phase 1 printed the
+    // job as it stands) there is nothing more to do.
+    if (bSpoolWriteFailed()) return;
     auto in = cpSpoolFileBwithPID.empty() ? nullptr : PsInput::open(cpSpoolFileBwithPID);
     if (!in) {
         vDebugMessage("[Filter] - <FATAL> can't open input file \n");
+        if (!gIndexOfB.path.empty()) vMarkSpoolWriteFailed();
         return;
     }
     SheetJob job = sMakeSheetJob(count, options);

@@ -8,13 +8,17 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <csignal>
 #include <memory>
+#include <sys/stat.h>
+#include <utility>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "common/SystemInfo.h"
 #include "filter/CustomizeTables.h"
 #include "filter/SecondPass.h"
+#include "pdl/Diagnostics.h"
 #include "pdl/FilterGlobals.h"
 #include "pdl/JobOptions.h"
 #include "pdl/PsInput.h"
@@ -27,11 +31,53 @@ namespace {
 constexpr const char* kModelFolder = ZR_MODEL_FOLDER;
 constexpr const char* kHelperToolPath = ZR_HELPER_TOOL_PATH;
 
-// Diagnostics go nowhere; CUPS reads standard error only for the failures below.
-void vDebugMessage(const char*) {}
-
 // The CUPS convention for a failed job: one "ERROR:" line on standard error.
 void reportJobError(const char* text) { fprintf(stderr, "ERROR: %s\n", text); }
+
+struct JobOptionsHolder {
+    int count = 0;
+    cups_option_t* options = nullptr;
+    ~JobOptionsHolder() {
+        if (count > 0) cupsFreeOptions(count, options);
+    }
+};
+
+constexpr const char* kJobOwnerKey = "com.apple.print.JobInfo.PMJobOwner";
+constexpr const char* kJobNameKey = "com.apple.print.JobInfo.PMJobName";
+
+// A cancelled job (cupsd sends SIGTERM) must not leave its spool files,
+// which hold the PJL header with any secure-print PIN.
+extern "C" void onCancel(int) {
+    vRemoveSpoolFilesFromSignal();
+    _exit(1);
+}
+
+// A closed job pipe is a failed write (EPIPE), which ends the job, rather
+// than a signal that kills it with its spool files in place.
+void installSignalHandlers() {
+    struct sigaction sa {};
+    sa.sa_handler = onCancel;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGTERM, &sa, nullptr);
+    signal(SIGPIPE, SIG_IGN);
+}
+
+// The print file may be a regular file, a FIFO or a character device;
+// anything else (a folder) would read as an empty job.
+bool readableKind(int fd) {
+    struct stat st {};
+    return fstat(fd, &st) == 0 && (S_ISREG(st.st_mode) || S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode));
+}
+
+// The rules read the job's owner and title from the job options, which the
+// print system here does not fill: CUPS's own user and title arguments
+// stand in for them.
+void addOwnerAndTitle(char** argv, JobOptionsHolder* opts) {
+    const std::pair<const char*, const char*> fallbacks[] = {{kJobOwnerKey, argv[2]}, {kJobNameKey, argv[3]}};
+    for (auto [key, value] : fallbacks)
+        if (value && *value && !cupsGetOption(key, opts->count, opts->options))
+            opts->count = cupsAddOption(key, value, opts->count, &opts->options);
+}
 
 const char* spoolDirectory() {
     const char* tmp = getenv("TMPDIR");
@@ -46,6 +92,7 @@ bool wakeDevice(const char* mac, PsInput* input, bool inputIsFile) {
     if (pid < 0) return false;
     if (pid == 0) {
         if (inputIsFile && input) input->close();
+        signal(SIGPIPE, SIG_DFL);  // an ignored signal would stay ignored in the tool
         // Standard output is the job stream: the tool must not write into it.
         int devnull = open("/dev/null", O_WRONLY);
         if (devnull >= 0) {
@@ -62,13 +109,6 @@ bool wakeDevice(const char* mac, PsInput* input, bool inputIsFile) {
     return true;
 }
 
-struct JobOptions {
-    int count = 0;
-    cups_option_t* options = nullptr;
-    ~JobOptions() {
-        if (count > 0) cupsFreeOptions(count, options);
-    }
-};
 
 struct PpdHolder {
     ~PpdHolder() {
@@ -103,12 +143,18 @@ int psToZRNoxPSMain(int argc, char** argv) {
         vDebugMessage("[Filter] - ERROR: psToZRNoxPS job-id user title copies options [file]\n");
         return 1;
     }
+    installSignalHandlers();
     std::unique_ptr<PsInput> input;
     const bool inputIsFile = argc == 7;
     if (inputIsFile) {
         input = PsInput::open(argv[6]);
         if (!input) {
             vDebugMessage("ERROR: unable to open print file.");
+            reportJobError("Unable to open the print file.");
+            return 1;
+        }
+        if (!readableKind(input->fd())) {
+            reportJobError("The print file is not a file that can be read as a job.");
             return 1;
         }
     } else {
@@ -118,8 +164,9 @@ int psToZRNoxPSMain(int argc, char** argv) {
     StreamScanState state;
     state.reset();
 
-    JobOptions opts;
+    JobOptionsHolder opts;
     opts.count = cupsParseOptions(argv[5], 0, &opts.options);
+    addOwnerAndTitle(argv, &opts);
 
     PpdHolder ppdHolder;
     const char* ppdPath = getenv("PPD");
@@ -171,7 +218,8 @@ int psToZRNoxPSMain(int argc, char** argv) {
     }
 
     bool lastLineEnded = true;
-    for (;;) {
+    // A failed write ends the job: the rest would be lost anyway.
+    while (!bStreamWriteFailed() && !bSpoolWriteFailed()) {
         // Most of a job is page content that no test of the scanner touches:
         // it goes out as it stands, as many whole lines at once as the input
         // buffer holds.

@@ -9,6 +9,7 @@
 
 #include "filter/SecondPass.h"
 #include "filter/SheetLayout.h"
+#include "pdl/Diagnostics.h"
 #include "pdl/DscIndex.h"
 #include "pdl/FilterName.h"
 #include "pdl/JobOptions.h"
@@ -17,9 +18,6 @@
 #include "pdl/SpoolFile.h"
 
 namespace {
-
-void vDebugMessage(const char*) {}
-
 
 // One run of the pass over the spooled job.
 struct InsertRun {
@@ -174,6 +172,7 @@ void vConvertInsertPage2ndPhase(int count, cups_option_t* options) {
     auto in = cpSpoolFileAwithPID.empty() ? nullptr : PsInput::open(cpSpoolFileAwithPID);
     if (!in) {
         vDebugMessage("[Filter] - <FATAL> can't open input file \n");
+        vMarkSpoolWriteFailed();
         return;
     }
     // Without a page size, room on the paper or pages to place, the job

@@ -17,8 +17,6 @@
 
 namespace {
 
-int modulo(int a, int n) { return n > 0 ? ((a % n) + n) % n : 0; }
-
 // One run of the pass over the spooled job.
 struct PosterRun {
     const SheetJob& job;
@@ -136,7 +134,7 @@ int iPosterTiles(int kind) {
 
 PosterPlacement vCreateOffsetWithPoster(const SheetJob& j, int kind, int m) {
     const double W = j.paper.width, H = j.paper.height, l = j.margin.left, b = j.margin.bottom;
-    const bool even = modulo(m, 2) == 0;
+    const bool even = zrModulo(m, 2) == 0;
     // The tile tables place every upstream producer's page; only a job of
     // an unknown producer (which is never laid out) keeps one place.
     const bool tables = j.filterType != kFilterUnknown;
@@ -166,7 +164,7 @@ PosterPlacement vCreateOffsetWithPoster(const SheetJob& j, int kind, int m) {
     const int n = kind;
     p.scaleX = n * W / (2 * l + W);
     p.scaleY = n * H / (2 * b + H);
-    const SlotCell cell = tables ? iPosterSlot(n, modulo(m, n * n)) : SlotCell{};
+    const SlotCell cell = tables ? iPosterSlot(n, zrModulo(m, n * n)) : SlotCell{};
     if (j.orient == kOrientPortrait) {
         p.x = (2 * l - W) * (cell.row - 1);
         p.y = (2 * b - H) * (cell.column - 1);

@@ -11,9 +11,12 @@
 void vCopySpoolFileThrough() {
     if (cpSpoolFileAwithPID.empty()) return;
     auto in = PsInput::open(cpSpoolFileAwithPID);
-    if (!in) return;
+    if (!in) {
+        vMarkSpoolWriteFailed();
+        return;
+    }
     char line[kLineBufferSize];
-    for (;;) {
+    while (!bStreamWriteFailed()) {
         size_t n = sizeof line;
         if (!psgets(line, &n, in.get())) break;
         vStreamWrite(line, n, stdout);

@@ -15,8 +15,6 @@ namespace {
 
 void print(FILE* out, const char* text) { vStreamPrint(out, text); }
 
-int modulo(int a, int n) { return n > 0 ? ((a % n) + n) % n : 0; }
-
 // Line widths and offsets of the border frames by n-up class (faces 1 or any
 // other count, 2, 4, 6, 9, 16): hairline width, thin-line width, single (and
 // dual outside) offset, dual inside offset; x and y take the same numbers.
@@ -211,7 +209,7 @@ SlotPlacement placement(const SheetJob& j, int m, bool halfTurn) {
         scale = sx;
         written = !halfTurn && sx > 0 ? sx : 0.678;
         oy = offsetB;
-        SlotCell c = iNupSlot(2, kNupOrderN, false, halfTurn, modulo(m, 2));
+        SlotCell c = iNupSlot(2, kNupOrderN, false, halfTurn, zrModulo(m, 2));
         cell = landscape ? swapped(c) : c;
     } else {
         switch (j.faces) {
@@ -222,7 +220,7 @@ SlotPlacement placement(const SheetJob& j, int m, bool halfTurn) {
                 scale = sx;
                 oy = offsetB;
             }
-            int s = modulo(m, 2);
+            int s = zrModulo(m, 2);
             cell = landscape ? swapped(iNupSlot(2, j.order, false, halfTurn, 1 - s)) : iNupSlot(2, j.order, false, halfTurn, s);
             break;
         }
@@ -231,13 +229,13 @@ SlotPlacement placement(const SheetJob& j, int m, bool halfTurn) {
             vConvertNupScale(j.paper, j.margin, &sx, &sy, &offsetA, &offsetB, 3);
             scale = sx;
             ox = offsetA;
-            cell = iNupSlot(6, j.order, landscape, halfTurn, modulo(m, 6));
+            cell = iNupSlot(6, j.order, landscape, halfTurn, zrModulo(m, 6));
             break;
         default:
             for (const FixedScale& f : kFixedScales) {
                 if (f.faces != j.faces) continue;
                 written = scale = f.scale;
-                cell = iNupSlot(f.faces, j.order, false, halfTurn, modulo(m, f.faces));
+                cell = iNupSlot(f.faces, j.order, false, halfTurn, zrModulo(m, f.faces));
             }
             break;
         }

@@ -9,13 +9,12 @@
 
 #include "filter/SecondPass.h"
 #include "filter/SheetLayout.h"
+#include "pdl/Diagnostics.h"
 #include "pdl/JobOptions.h"
 #include "pdl/PsInput.h"
 #include "pdl/SpoolFile.h"
 
 namespace {
-
-void vDebugMessage(const char*) {}
 
 constexpr size_t kChunk = 1 << 16;
 
@@ -69,6 +68,7 @@ bool bOpenSpooledJob(const SheetJob& job, int count, cups_option_t* options, std
     *in = cpSpoolFileAwithPID.empty() ? nullptr : PsInput::open(cpSpoolFileAwithPID);
     if (!*in) {
         vDebugMessage("[Filter] - <FATAL> can't open input file \n");
+        vMarkSpoolWriteFailed();
         return false;
     }
     if (!bSheetJobHasRoom(job)) {

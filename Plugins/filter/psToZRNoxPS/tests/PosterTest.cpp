@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "JobStreamCapture.h"
+#include "testsupport/JobStreamCapture.h"
 #include "filter/SheetLayout.h"
 #include "pdl/FilterName.h"
 

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "JobStreamCapture.h"
-#include "OptionsFixture.h"
+#include "testsupport/JobStreamCapture.h"
+#include "testsupport/OptionsFixture.h"
 #include "filter/InsertPages.h"
 #include "pdl/FilterName.h"
 

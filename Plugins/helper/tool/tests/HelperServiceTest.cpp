@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <thread>
 
-#include "ToolRunner.h"
+#include "testsupport/ToolRunner.h"
 #include "helper/XPCProtocol.h"
 #include "testsupport/Network.h"
 

@@ -9,7 +9,7 @@
 #include <mutex>
 #include <thread>
 
-#include "ToolRunner.h"
+#include "testsupport/ToolRunner.h"
 #include "helper/XPCProtocol.h"
 #include "xpc/Listener.h"
 

@@ -1,7 +1,9 @@
 // Running the built programs from tests, and small file helpers.
 #pragma once
 
+#include <functional>
 #include <map>
+#include <sys/types.h>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,8 @@ struct RunOptions {
     std::vector<std::string> unsetEnv;
     std::string input;  // standard input
     int timeoutSeconds = 60;
+    // Runs in the child just before the program starts (standard streams in place).
+    std::function<void()> inChild;
 };
 
 // Runs argv[0] with argv, without a shell.
@@ -39,6 +43,8 @@ private:
 
 std::string readFile(const std::string& path);
 void writeFile(const std::string& path, const std::string& content);
+// The same, then the file's mode set to mode.
+void writeFile(const std::string& path, const std::string& content, mode_t mode);
 bool fileExists(const std::string& path);
 
 }  // namespace testsupport

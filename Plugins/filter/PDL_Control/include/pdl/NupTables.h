@@ -10,6 +10,10 @@ enum NupOrder : int {
     kNupOrderRN = 6,  // down, then right to left
 };
 
+// a mod n in 0 .. n - 1, also for a below 0; 0 when n is not above 0. Slot
+// and tile numbers count round their sheet with it.
+constexpr int zrModulo(int a, int n) { return n > 0 ? ((a % n) + n) % n : 0; }
+
 struct SlotCell {
     int column = 1;
     int row = 1;
@@ -38,7 +42,7 @@ constexpr NupGrid zrNupGrid(int faces, bool landscape6) {
 constexpr SlotCell zrGridSlot(NupGrid g, int order, int i, bool halfTurn) {
     const int C = g.columns, R = g.rows;
     const int count = C * R;
-    i = count > 0 ? ((i % count) + count) % count : 0;
+    i = zrModulo(i, count);
     SlotCell c;
     switch (order) {
     case kNupOrderRZ: c = {C - i % C, R - i / C}; break;
@@ -60,7 +64,7 @@ constexpr SlotCell iNupSlot(int faces, int order, bool landscape6, bool halfTurn
 constexpr SlotCell iPosterSlot(int n, int tile) {
     if (n < 1) return {};
     const int count = n * n;
-    tile = ((tile % count) + count) % count;
+    tile = zrModulo(tile, count);
     return {n - tile / n, tile % n + 1};
 }
 

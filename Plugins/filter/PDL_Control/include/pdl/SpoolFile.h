@@ -18,6 +18,8 @@ void vCreateSpoolFile(const char* spoolDir);
 void vCloseSpoolFile();
 // Removes both files when their names were made, and forgets the names.
 void vRemoveSpoolFiles();
+// The same for a signal handler: unlinks only, allocates nothing.
+void vRemoveSpoolFilesFromSignal();
 
 // spool 1: to spool file A; any other value: to the stream.
 void vWrappedFwrite(const void* buffer, size_t size, size_t count, FILE* stream, int spool);
@@ -28,6 +30,8 @@ FILE* openDeallocSpoolFile();
 // A write to spool file A or to a stream failed (or spool file A was missing
 // when written to) since the job began.
 bool bSpoolWriteFailed();
+// Spool file B could not be made, written or read back: the job fails as for A.
+void vMarkSpoolWriteFailed();
 bool bStreamWriteFailed();
 void vResetWriteFailures();
 // Writes out what is buffered for standard output; false once any write failed.

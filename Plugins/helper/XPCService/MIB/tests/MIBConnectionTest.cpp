@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "BerBuilder.h"
+#include "testsupport/BerBuilder.h"
 
 namespace {
 

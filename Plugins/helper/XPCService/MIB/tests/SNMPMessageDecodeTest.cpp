@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "BerBuilder.h"
+#include "testsupport/BerBuilder.h"
 #include "mib/SNMPMessage.h"
 
 namespace {

@@ -72,7 +72,7 @@ public:
         Resolution result;
         std::unique_ptr<AvahiServiceResolver, ResolverFree> resolver;
         if (auto unescaped = PercentUnescape(split.name)) resolver = ask(*unescaped, split, result);
-        if (!resolver) resolver = ask(split.name, split, result);
+        if (!resolver) resolver = ask(std::string(split.name), split, result);
         if (!resolver) return std::nullopt;
         const auto deadline = Clock::now() + kResolveTimeout;
         while (!result.done && !failed_) {
@@ -85,10 +85,11 @@ public:
 private:
     std::unique_ptr<AvahiServiceResolver, ResolverFree> ask(const std::string& name, const BonjourSplit& split,
                                                             Resolution& result) {
+        const std::string type(split.type), domain(split.domain);
         return std::unique_ptr<AvahiServiceResolver, ResolverFree>(avahi_service_resolver_new(
-            client_.get(), AVAHI_IF_UNSPEC, AVAHI_PROTO_UNSPEC, name.c_str(), split.type.c_str(),
-            split.domain.empty() ? nullptr : split.domain.c_str(), AVAHI_PROTO_UNSPEC, AvahiLookupFlags(0),
-            onResolved, &result));
+            client_.get(), AVAHI_IF_UNSPEC, AVAHI_PROTO_UNSPEC, name.c_str(), type.c_str(),
+            domain.empty() ? nullptr : domain.c_str(), AVAHI_PROTO_UNSPEC, AvahiLookupFlags(0), onResolved,
+            &result));
     }
 
     // Declared first, freed last: the client runs on the poll loop.
@@ -107,15 +108,13 @@ std::vector<BonjourSplit> BonjourSplitPoints(std::string_view fullName) {
         if (dot == std::string_view::npos) break;
         start = dot + 1;
     }
+    auto span = [&](std::string_view from, std::string_view to) {
+        const size_t start = static_cast<size_t>(from.data() - fullName.data());
+        return fullName.substr(start, static_cast<size_t>(to.data() + to.size() - from.data()));
+    };
     std::vector<BonjourSplit> splits;
-    for (size_t i = 0; i + 3 < pieces.size(); ++i) {
-        BonjourSplit s;
-        const size_t nameEnd = pieces[i].data() + pieces[i].size() - fullName.data();
-        s.name = std::string(fullName.substr(0, nameEnd));
-        s.type = std::string(pieces[i + 1]) + "." + std::string(pieces[i + 2]);
-        s.domain = std::string(pieces[i + 3]);
-        splits.push_back(std::move(s));
-    }
+    for (size_t i = 0; i + 3 < pieces.size(); ++i)
+        splits.push_back({span(pieces[0], pieces[i]), span(pieces[i + 1], pieces[i + 2]), pieces[i + 3]});
     return splits;
 }
 

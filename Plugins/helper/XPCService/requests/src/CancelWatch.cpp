@@ -94,7 +94,8 @@ CancelWatchRegistry& registry() {
 }  // namespace
 
 bool CreateCancelFile(const std::string& path) {
-    if (path.find('\0') != std::string::npos) return false;
+    // A relative name would resolve from the service's folder ("/").
+    if (path.empty() || path[0] != '/' || path.find('\0') != std::string::npos) return false;
     constexpr int kFlags = O_RDWR | O_APPEND | O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
     int fd = ::open(path.c_str(), kFlags | O_CREAT | O_EXCL, kCancelFileMode);
     if (fd >= 0)

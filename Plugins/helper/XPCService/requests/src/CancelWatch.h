@@ -6,7 +6,8 @@
 #include <string>
 
 // Opens the file for reading and writing, creating it with mode 0664 when
-// missing, and closes it again; false when it cannot be opened.
+// missing, and closes it again; false when it cannot be opened or the path
+// is not absolute.
 bool CreateCancelFile(const std::string& path);
 
 // Starts a poller on the file unless one watches it already. A poller checks

@@ -139,7 +139,10 @@ std::string ZRServiceCancelFileWrite(const std::string& argument) {
         const auto field = SplitMarkedFields(argument, {":CancelFileName:"}).fields[0];
         syslog(LOG_ERR, "helper - cancelFileWrite - argcStr = %s\n", field ? field->c_str() : "(null)");
         const auto path = field ? ConvertPath(*field) : std::nullopt;
-        const int fd = path ? ::open(path->c_str(), kOpenFlags) : -1;
+        // Only the named file itself: a relative name would resolve from the
+        // service's folder, a link would lead to any other file of the user.
+        const bool absolute = path && !path->empty() && (*path)[0] == '/';
+        const int fd = absolute ? ::open(path->c_str(), kOpenFlags | O_NOFOLLOW) : -1;
         if (fd < 0) return std::string("FALSE");
         ssize_t n = ::write(fd, &kCancelByte, 1);
         if (n < 0) n = ::write(fd, &kCancelByte, 1);

@@ -10,8 +10,8 @@
 
 #include "helper/AddressLookup.h"
 #include "RequestText.h"
-#include "BonjourPeers.h"
-#include "TestPeers.h"
+#include "testsupport/BonjourPeers.h"
+#include "testsupport/Peers.h"
 #include "helper/ServiceRequests.h"
 
 namespace {
@@ -39,6 +39,19 @@ TEST(BonjourName, SplitPointsFromTheLeft) {
     EXPECT_EQ(BonjourSplitPoints("a._ipp._tcp.local").size(), 1u);
     for (const char* few : {"printer.local", "a.b.c", "", "nodots"}) EXPECT_TRUE(BonjourSplitPoints(few).empty()) << few;
     EXPECT_EQ(ZRServicePdeGetIpAddress("printer.local"), "FALSE");
+}
+
+TEST(BonjourName, ALongNameOfManyDotsTakesMemoryInProportion) {
+    // 100,000 dots: a copy of the instance for every reading would need about 10 GB.
+    std::string name;
+    for (int i = 0; i < 100000; ++i) name += "a.";
+    name += "_ipp._tcp.local";
+    const auto splits = BonjourSplitPoints(name);
+    ASSERT_EQ(splits.size(), 100000u);
+    EXPECT_EQ(splits.front().name, "a");
+    EXPECT_EQ(splits.back().name, name.substr(0, 2 * 100000 - 1));
+    EXPECT_EQ(splits.back().type, "_ipp._tcp");
+    EXPECT_EQ(splits.back().domain, "local");
 }
 
 TEST(BonjourName, PercentEscapes) {

@@ -10,7 +10,7 @@
 #include <filesystem>
 
 #include "FileRequests.h"
-#include "TestPeers.h"
+#include "testsupport/Peers.h"
 #include "cf/PropertyList.h"
 #include "helper/ServiceRequests.h"
 
@@ -41,13 +41,13 @@ mode_t modeOf(const std::string& path) {
 TEST(IsFilePathWritable, ProbesWithoutLeavingATrace) {
     TempDir dir;
     EXPECT_EQ(ZRServiceIsFilePathWritable(dir.file("new")), "TRUE");
-    EXPECT_FALSE(FileExists(dir.file("new")));
+    EXPECT_FALSE(testsupport::fileExists(dir.file("new")));
 
     const std::string old = dir.file("old");
-    WriteFile(old, "keep", 0640);
+    testsupport::writeFile(old, "keep", 0640);
     const auto before = modified(old);
     EXPECT_EQ(ZRServiceIsFilePathWritable(old), "TRUE");
-    EXPECT_EQ(ReadFile(old), "keep");
+    EXPECT_EQ(testsupport::readFile(old), "keep");
     EXPECT_EQ(modeOf(old), 0640u);
     EXPECT_EQ(modified(old).tv_nsec, before.tv_nsec);
     EXPECT_EQ(modified(old).tv_sec, before.tv_sec);
@@ -64,14 +64,14 @@ TEST(IsFilePathWritable, ProbesWithoutLeavingATrace) {
                                     std::string(""), dir.file("missing/new"), dir.file("dangling"),
                                     dir.file("nul") + std::string(1, '\0') + "x"})
         EXPECT_EQ(ZRServiceIsFilePathWritable(path), "FALSE") << path;
-    EXPECT_FALSE(FileExists(dir.file("target")));
-    EXPECT_TRUE(FileExists(dir.file("dangling")));
+    EXPECT_FALSE(testsupport::fileExists(dir.file("target")));
+    EXPECT_TRUE(testsupport::fileExists(dir.file("dangling")));
 }
 
 TEST(IsFilePathWritable, FalseWithoutTheRightOrOnAReadOnlyMount) {
     if (geteuid() != 0) GTEST_SKIP() << "needs root to switch users and mount";
     TempDir dir;
-    WriteFile(dir.file("root-owned"), "x", 0644);
+    testsupport::writeFile(dir.file("root-owned"), "x", 0644);
     auto probeFails = [&] {
         return ZRServiceIsFilePathWritable(dir.file("new")) == "FALSE" &&
                ZRServiceIsFilePathWritable(dir.file("root-owned")) == "FALSE";
@@ -86,8 +86,8 @@ TEST(IsFilePathWritable, FalseWithoutTheRightOrOnAReadOnlyMount) {
                   return readOnly && probeFails() ? 0 : 1;
               }),
               0);
-    EXPECT_EQ(ReadFile(dir.file("root-owned")), "x");
-    EXPECT_FALSE(FileExists(dir.file("new")));
+    EXPECT_EQ(testsupport::readFile(dir.file("root-owned")), "x");
+    EXPECT_FALSE(testsupport::fileExists(dir.file("new")));
 }
 
 const std::string kPlist =
@@ -99,11 +99,11 @@ TEST(WriteDictionaryToPlistFile, ReplacesTheFileOfAFileUrl) {
     TempDir dir;
     ASSERT_EQ(mkdir(dir.file("My Folder").c_str(), 0755), 0);
     const std::string path = dir.file("My Folder/Settings.plist");
-    WriteFile(path, std::string(4000, '#'), 0640);
+    testsupport::writeFile(path, std::string(4000, '#'), 0640);
 
     const std::string url = "file://" + dir.path() + "/My%20Folder/Settings.plist";
     EXPECT_EQ(ZRServiceWriteDictionaryToPlistFile(url + ":AddURL:END" + kPlist), "TRUE");
-    EXPECT_EQ(ReadFile(path), kPlist);
+    EXPECT_EQ(testsupport::readFile(path), kPlist);
     EXPECT_EQ(modeOf(path), 0640u);
     EXPECT_EQ(entries(dir.file("My Folder")), 1u);  // no temporary file left
     const cf::Value read = cf::readDictionary(path);
@@ -112,15 +112,15 @@ TEST(WriteDictionaryToPlistFile, ReplacesTheFileOfAFileUrl) {
 
     const std::string fresh = dir.file("fresh.plist");
     EXPECT_EQ(ZRServiceWriteDictionaryToPlistFile("file://localhost" + fresh + ":AddURL:END<plist/>"), "TRUE");
-    EXPECT_EQ(ReadFile(fresh), "<plist/>");
+    EXPECT_EQ(testsupport::readFile(fresh), "<plist/>");
     EXPECT_EQ(ZRServiceWriteDictionaryToPlistFile("FILE:" + fresh + ":AddURL:END"), "TRUE");
-    EXPECT_EQ(ReadFile(fresh), "");
+    EXPECT_EQ(testsupport::readFile(fresh), "");
 }
 
 TEST(WriteDictionaryToPlistFile, RefusesWhatIsNoWritableFile) {
     TempDir dir;
     ASSERT_EQ(mkdir(dir.file("folder").c_str(), 0755), 0);
-    WriteFile(dir.file("real"), "real", 0644);
+    testsupport::writeFile(dir.file("real"), "real", 0644);
     ASSERT_EQ(symlink(dir.file("real").c_str(), dir.file("link").c_str()), 0);
     const std::string file = "file://" + dir.path();
     for (const std::string& argument :
@@ -129,7 +129,7 @@ TEST(WriteDictionaryToPlistFile, RefusesWhatIsNoWritableFile) {
           file + "/folder:AddURL:END", std::string("file:x.plist:AddURL:END"), file + "/%G0.plist:AddURL:END",
           file + "/link:AddURL:END" + kPlist, ":AddURL:END" + kPlist})
         EXPECT_EQ(ZRServiceWriteDictionaryToPlistFile(argument), "FALSE") << argument;
-    EXPECT_EQ(ReadFile(dir.file("real")), "real");
+    EXPECT_EQ(testsupport::readFile(dir.file("real")), "real");
     EXPECT_EQ(entries(dir.path()), 3u);
 }
 
@@ -137,8 +137,8 @@ TEST(WriteDictionaryToPlistFile, KeepsAReadOnlyFileOfTheUser) {
     if (geteuid() != 0) GTEST_SKIP() << "needs root to switch users";
     TempDir dir;
     ASSERT_EQ(chown(dir.path().c_str(), kNobody, kNobody), 0);
-    WriteFile(dir.file("locked.plist"), "old", 0444);
-    WriteFile(dir.file("open.plist"), "old", 0644);
+    testsupport::writeFile(dir.file("locked.plist"), "old", 0444);
+    testsupport::writeFile(dir.file("open.plist"), "old", 0644);
     ASSERT_EQ(chown(dir.file("locked.plist").c_str(), kNobody, kNobody), 0);
     ASSERT_EQ(chown(dir.file("open.plist").c_str(), kNobody, kNobody), 0);
     EXPECT_EQ(RunInChild([&] {
@@ -149,25 +149,39 @@ TEST(WriteDictionaryToPlistFile, KeepsAReadOnlyFileOfTheUser) {
                   return locked && open ? 0 : 1;
               }),
               0);
-    EXPECT_EQ(ReadFile(dir.file("locked.plist")), "old");
-    EXPECT_EQ(ReadFile(dir.file("open.plist")), kPlist);
+    EXPECT_EQ(testsupport::readFile(dir.file("locked.plist")), "old");
+    EXPECT_EQ(testsupport::readFile(dir.file("open.plist")), kPlist);
 }
 
 TEST(CancelFileWrite, AppendsTheCancelByteToAnExistingFile) {
     TempDir dir;
     const std::string file = dir.file("cancel");
     EXPECT_EQ(ZRServiceCancelFileWrite(file + ":CancelFileName:"), "FALSE");
-    EXPECT_FALSE(FileExists(file));
+    EXPECT_FALSE(testsupport::fileExists(file));
 
-    WriteFile(file, "");
+    testsupport::writeFile(file, "");
     EXPECT_EQ(ZRServiceCancelFileWrite(file + ":CancelFileName:"), "TRUE");
-    EXPECT_EQ(ReadFile(file), "\x01");
+    EXPECT_EQ(testsupport::readFile(file), "\x01");
     EXPECT_EQ(ZRServiceCancelFileWrite(file + ":CancelFileName:"), "TRUE");
-    EXPECT_EQ(ReadFile(file), "\x01\x01");
+    EXPECT_EQ(testsupport::readFile(file), "\x01\x01");
 
     EXPECT_EQ(ZRServiceCancelFileWrite(file), "FALSE");  // no marker
     EXPECT_EQ(ZRServiceCancelFileWrite(dir.path() + ":CancelFileName:"), "FALSE");
-    EXPECT_EQ(ReadFile(file), "\x01\x01");
+    EXPECT_EQ(testsupport::readFile(file), "\x01\x01");
+}
+
+TEST(CancelFileWrite, NeitherThroughALinkNorFromARelativeName) {
+    TempDir dir;
+    testsupport::writeFile(dir.file("other"), "keep");
+    std::filesystem::create_symlink(dir.file("other"), dir.file("cancel"));
+    EXPECT_EQ(ZRServiceCancelFileWrite(dir.file("cancel") + ":CancelFileName:"), "FALSE");
+    EXPECT_EQ(testsupport::readFile(dir.file("other")), "keep");
+
+    const auto here = std::filesystem::current_path();
+    std::filesystem::current_path(dir.path());
+    EXPECT_EQ(ZRServiceCancelFileWrite("other:CancelFileName:"), "FALSE");
+    std::filesystem::current_path(here);
+    EXPECT_EQ(testsupport::readFile(dir.file("other")), "keep");
 }
 
 }  // namespace

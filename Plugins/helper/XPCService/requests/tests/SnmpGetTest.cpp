@@ -8,14 +8,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <future>
 #include <memory>
 #include <optional>
 
-#include "BerBuilder.h"
+#include "testsupport/BerBuilder.h"
 #include "CancelWatch.h"
 #include "SnmpGet.h"
-#include "TestPeers.h"
+#include "testsupport/Peers.h"
 #include "common/TextUtil.h"
 #include "helper/ServiceRequests.h"
 #include "mib/SNMPMessage.h"
@@ -133,7 +134,7 @@ protected:
 
     void SetUp() override {
         if (!dir_) GTEST_SKIP() << "no network namespace (needs root)";
-        ASSERT_TRUE(ready_) << ReadFile(dir_->file("snmpd.log"));
+        ASSERT_TRUE(ready_) << testsupport::readFile(dir_->file("snmpd.log"));
         gCancelFlag = 0;
         gSnmpTimeout = 250;
         gSnmpRetries = 3;
@@ -208,7 +209,7 @@ TEST_F(SnmpAgent, CancelFileEndsASlowRead) {
     EXPECT_EQ(ZRServiceCancelFileWrite(cancel + ":CancelFileName:"), "TRUE");
     // Without the cancel the agent would answer 7 after three seconds.
     EXPECT_EQ(reply.get(), "FALSE:rtn_ExitValue=-1");
-    EXPECT_TRUE(WaitFor([&] { return !FileExists(cancel) && ActiveCancelWatchCount() == 0; }));
+    EXPECT_TRUE(WaitFor([&] { return !testsupport::fileExists(cancel) && ActiveCancelWatchCount() == 0; }));
 
     // The flag stays set for requests that bring none, and starts no poller...
     const std::string oid = std::string(kArc) + ".1.0";
@@ -248,6 +249,12 @@ TEST_F(SnmpAgent, CancelFileMustOpen) {
     EXPECT_EQ(ZRServicePdeSnmpGet(noMarker), "FALSE");
     EXPECT_EQ(ZRServicePdeSnmpGet(snmpRequest("127.0.0.1", "public", oid, "2", "0", "")), "FALSE");
     EXPECT_EQ(ZRServicePdeSnmpGet(snmpRequest("127.0.0.1", "public", oid, "2", "0", dir_->file("none/c"))), "FALSE");
+    // A relative name would resolve from the service's folder.
+    const auto here = std::filesystem::current_path();
+    std::filesystem::current_path(dir_->path());
+    EXPECT_EQ(ZRServicePdeSnmpGet(snmpRequest("127.0.0.1", "public", oid, "2", "0", "rel.cancel")), "FALSE");
+    std::filesystem::current_path(here);
+    EXPECT_FALSE(testsupport::fileExists(dir_->file("rel.cancel")));
 
     const mode_t old = umask(077);
     const std::string fresh = dir_->file("fresh.cancel");
@@ -423,7 +430,7 @@ protected:
 TEST_F(CancelWatch, FiresOnceTheFileHoldsAByte) {
     EXPECT_EQ(ZRServiceCancelFileWrite(file_ + ":CancelFileName:"), "TRUE");
     EXPECT_TRUE(WaitFor([&] { return gCancelFlag == 1 && ActiveCancelWatchCount() == pollers_; }));
-    EXPECT_FALSE(FileExists(file_));
+    EXPECT_FALSE(testsupport::fileExists(file_));
 }
 
 TEST_F(CancelWatch, EndsWhenItsFileStaysMissing) {

@@ -110,14 +110,16 @@ int soap_Login(QLTAccessHandle* handle, const _OperatorInfo* operatorInfo, const
     int code = exchange(handle, "Login", reply, [&](MyXMLObject& b, const char* action) {
         return b.CreateXML_Login(action, operatorInfo, nullptr, language);
     });
+    // Every Login replaces the key, also one the device refuses or leaves
+    // unanswered: an earlier user's key must not go with the next request.
+    // The key goes to the builder alone; it is never logged.
+    std::string key;
     if (code == kQLTNoErr && reply && *reply) {
-        // The key goes to the builder alone; it is never logged.
         pugi::xml_document doc;
-        std::string key;
         if (QLTParseXml((*reply)->data(), (*reply)->size(), &doc) == 0) mQLTConfigurationGetXML(doc, "AuthKey", &key);
         key.resize(QLTUTF8PrefixLength(key, kMaxAuthKey));
-        builderOf(handle)->SetAuthKey(key.empty() ? nullptr : key.c_str());
     }
+    if (MyXMLObject* builder = builderOf(handle)) builder->SetAuthKey(key.empty() ? nullptr : key.c_str());
     return code;
 }
 

@@ -11,6 +11,7 @@
 
 #include "cf/PropertyList.h"
 #include "quillet/QLTText.h"
+#include "testsupport/Process.h"
 
 namespace fs = std::filesystem;
 using cf::Value;
@@ -125,12 +126,6 @@ std::set<std::string> keysOf(const Value& d) {
 
 class ScreenFiles : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char tmpl[] = "/tmp/quillet_dict_XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
-    }
-    void TearDown() override { fs::remove_all(dir); }
     std::string file(const std::string& name) const { return (dir / name).string(); }
     static std::string run(const std::string& cmd) {
         std::string out;
@@ -140,7 +135,8 @@ protected:
         if (p) pclose(p);
         return out;
     }
-    fs::path dir;
+    testsupport::TempDir folder;
+    fs::path dir = folder.path();
 };
 
 TEST_F(ScreenFiles, RecordSurvivesTheSettingsFileWhole) {

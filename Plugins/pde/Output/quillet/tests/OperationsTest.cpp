@@ -136,6 +136,36 @@ TEST(Operations, LoginKeyTravelsWithLaterRequests) {
     EXPECT_EQ(requests[2].action(), "AppReqLogout");
 }
 
+TEST(Operations, EveryLoginReplacesTheKeyEvenWhenRefused) {
+    // The first Login gives a key, the second is refused, the third gives none.
+    int logins = 0;
+    sim::Server server("127.0.0.1", 0, [&logins](const sim::Request& r) {
+        sim::Reply reply;
+        if (r.action() != "AppReqLogin")
+            reply.body = SoapReply("m:AppResGetPrinterEncryptionSetting",
+                                   "<PrinterEncryptionSetting><Type>AES</Type></PrinterEncryptionSetting>");
+        else if (++logins == 1)
+            reply.body = SoapReply("m:AppResLogin", "<AuthKey>ann-key</AuthKey>");
+        else
+            reply.body = SoapReply("m:AppResLogin", logins == 2 ? "<ErrorDetails>Refused</ErrorDetails>" : "");
+        return reply;
+    });
+    QLTAccessHandleOwner handle(QLTAccessInit("127.0.0.1", server.port(), false, 3.1));
+    _OperatorInfo info;
+    info.userType = kQLTUserTypeUser;
+    PrinterEncryptionSetting setting;
+    for (const char* user : {"ann", "bob", "cy"}) {
+        info.userName = user;
+        QLTLogin(handle.get(), &info, "en", nullptr);
+        QLTGetPrinterEncryptionSetting(handle.get(), &setting);
+    }
+    const auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 6u);
+    EXPECT_NE(requests[1].body.find("<AuthKey>ann-key</AuthKey>"), std::string::npos);
+    EXPECT_EQ(requests[3].body.find("ann-key"), std::string::npos) << "after a refused login";
+    EXPECT_EQ(requests[5].body.find("ann-key"), std::string::npos) << "after a login without a key";
+}
+
 TEST(Operations, ErrorReportsAndMissingReplies) {
     struct Case {
         const char* name;

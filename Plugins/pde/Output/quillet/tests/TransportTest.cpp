@@ -255,9 +255,14 @@ TEST(DebugDumps, SecretsAreMasked) {
               "<OperatorInfo><UserName>ann</UserName><Password>********</Password>"
               "<TrackPassword>********</TrackPassword><AuthKey>********</AuthKey></OperatorInfo>");
     EXPECT_EQ(QLTMaskSecrets("<m:EncryptionWord x=\"1\"><![CDATA[a<b]]></m:EncryptionWord><Password/><Password></Password>"),
-              "<m:EncryptionWord x=\"1\">********</m:EncryptionWord><Password/><Password></Password>");
+              "<m:EncryptionWord x=\"1\">********</m:EncryptionWord><Password/><Password/>");
+    // A closing tag inside CDATA is part of the secret, not its end.
+    EXPECT_EQ(QLTMaskSecrets("<r><Password><![CDATA[abc</Password>tail-of-secret]]></Password><n>1</n></r>"),
+              "<r><Password>********</Password><n>1</n></r>");
+    // Broken text: everything from the secret on.
     EXPECT_EQ(QLTMaskSecrets("<PasswordHint>h</PasswordHint><Password>unterminated"),
               "<PasswordHint>h</PasswordHint><Password>********");
+    EXPECT_EQ(QLTMaskSecrets("<r><AuthKey/><AuthKey><![CDATA[k</AuthKey>rest]]><oops"), "<r><AuthKey/><AuthKey>********");
 }
 
 class DebugDumpFolder : public ::testing::Test {

@@ -6,14 +6,17 @@
 #include <string_view>
 #include <vector>
 
-// One way to read "instance.type.protocol.domain" when the instance may hold dots.
+// One way to read "instance.type.protocol.domain" when the instance may hold
+// dots: three views into the full name, so that all readings of a long name
+// together take memory in proportion to its dots, not to its length squared.
 struct BonjourSplit {
-    std::string name;  // as given, escapes and all
-    std::string type;
-    std::string domain;
+    std::string_view name;  // as given, escapes and all
+    std::string_view type;
+    std::string_view domain;
 };
 
-// The readings to try, the shortest instance first; none for fewer than four pieces.
+// The readings to try, the shortest instance first; none for fewer than four
+// pieces. They point into fullName, which must outlive them.
 std::vector<BonjourSplit> BonjourSplitPoints(std::string_view fullName);
 
 // The first address of the first reading that resolves within a second; none

@@ -13,7 +13,7 @@
 
 #include <gtest/gtest.h>
 
-#include "TestPeers.h"
+#include "testsupport/Peers.h"
 
 // libdbus reads the bus address once per process: each lookup that reaches
 // D-Bus runs in a child of its own, so every test can name its own bus.
@@ -48,13 +48,13 @@ inline std::string busConfig(const std::string& socket) {
 class PrivateBus : public ::testing::Test {
 protected:
     void SetUp() override {
-        WriteFile(dir_.file("bus.conf"), busConfig(dir_.file("bus.sock")));
+        testsupport::writeFile(dir_.file("bus.conf"), busConfig(dir_.file("bus.sock")));
         bus_ = std::make_unique<ChildProcess>(
             std::vector<std::string>{"dbus-daemon", "--config-file=" + dir_.file("bus.conf"), "--nofork",
                                      "--nopidfile", "--print-address"},
             dir_.file("bus.out"));
-        ASSERT_TRUE(WaitFor([&] { return ReadFile(dir_.file("bus.out")).find("unix:") != std::string::npos; }))
-            << ReadFile(dir_.file("bus.out"));
+        ASSERT_TRUE(WaitFor([&] { return testsupport::readFile(dir_.file("bus.out")).find("unix:") != std::string::npos; }))
+            << testsupport::readFile(dir_.file("bus.out"));
         setenv("DBUS_SYSTEM_BUS_ADDRESS", ("unix:path=" + dir_.file("bus.sock")).c_str(), 1);
     }
 
@@ -67,7 +67,7 @@ protected:
     // avahi-daemon on loopback, in a mount namespace of its own whose /run is private.
     bool startAvahi() {
         if (mkdir(dir_.file("run").c_str(), 0755) != 0) return false;
-        WriteFile(dir_.file("avahi.conf"),
+        testsupport::writeFile(dir_.file("avahi.conf"),
                   "[server]\nallow-interfaces=lo\nuse-ipv4=yes\nuse-ipv6=no\nenable-dbus=yes\n"
                   "[wide-area]\nenable-wide-area=no\n[publish]\npublish-hinfo=no\npublish-workstation=no\n");
         avahi_ = std::make_unique<ChildProcess>(
@@ -76,13 +76,13 @@ protected:
                                      "--no-chroot --no-rlimits",
                                      "sh", dir_.file("run"), dir_.file("avahi.conf")},
             dir_.file("avahi.log"));
-        return WaitFor([&] { return ReadFile(dir_.file("avahi.log")).find("Server startup complete") != std::string::npos; });
+        return WaitFor([&] { return testsupport::readFile(dir_.file("avahi.log")).find("Server startup complete") != std::string::npos; });
     }
 
     bool publish(const std::string& name) {
         publisher_ = std::make_unique<ChildProcess>(
             std::vector<std::string>{"avahi-publish", "-s", name, "_ipp._tcp", "631"}, dir_.file("publish.log"));
-        return WaitFor([&] { return ReadFile(dir_.file("publish.log")).find("Established") != std::string::npos; });
+        return WaitFor([&] { return testsupport::readFile(dir_.file("publish.log")).find("Established") != std::string::npos; });
     }
 
     TempDir dir_;
@@ -97,8 +97,8 @@ protected:
     void SetUp() override {
         if (!network_) GTEST_SKIP() << "no network namespace (needs root)";
         PrivateBus::SetUp();
-        ASSERT_TRUE(startAvahi()) << ReadFile(dir_.file("avahi.log"));
-        ASSERT_TRUE(publish("Floor.2 Printer")) << ReadFile(dir_.file("publish.log"));
+        ASSERT_TRUE(startAvahi()) << testsupport::readFile(dir_.file("avahi.log"));
+        ASSERT_TRUE(publish("Floor.2 Printer")) << testsupport::readFile(dir_.file("publish.log"));
     }
 
     static inline bool network_ = false;

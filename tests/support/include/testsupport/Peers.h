@@ -1,5 +1,5 @@
-// What the request tests share: private folders, peers started and stopped
-// by process id, and a private network.
+// Peers started and stopped by process id, bounded waits and work in a child
+// process, for the tests of the helper programs.
 #pragma once
 
 #include <sys/types.h>
@@ -9,8 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "testsupport/Network.h"
 #include "testsupport/Process.h"
 
+using testsupport::EnterPrivateNetwork;
 using testsupport::TempDir;  // a private folder, removed with everything in it
 
 // A program in a process group of its own, output to a file; the group is
@@ -29,16 +31,8 @@ private:
     pid_t pid_ = -1;
 };
 
-// Moves this process into a new network namespace with loopback up; false
-// when that is not permitted (not root).
-bool EnterPrivateNetwork();
-
 // Polls until the condition holds or the bound has passed.
 bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds bound = std::chrono::seconds(15));
-
-std::string ReadFile(const std::string& path);
-void WriteFile(const std::string& path, const std::string& content, mode_t mode = 0644);
-bool FileExists(const std::string& path);
 
 // net-snmp's agent as the device, started in dir: a pass script (at
 // dir/pass.sh) answering the "case" branches given for OIDs below

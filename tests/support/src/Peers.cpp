@@ -1,4 +1,4 @@
-#include "TestPeers.h"
+#include "testsupport/Peers.h"
 
 #include <fcntl.h>
 #include <net/if.h>
@@ -57,19 +57,6 @@ void ChildProcess::stop() {
     pid_ = -1;
 }
 
-bool EnterPrivateNetwork() {
-    if (unshare(CLONE_NEWNET) != 0) return false;
-    const int s = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    if (s < 0) return false;
-    ifreq ifr{};
-    std::strncpy(ifr.ifr_name, "lo", IFNAMSIZ - 1);
-    bool up = ioctl(s, SIOCGIFFLAGS, &ifr) == 0;
-    ifr.ifr_flags |= IFF_UP;
-    up = up && ioctl(s, SIOCSIFFLAGS, &ifr) == 0;
-    close(s);
-    return up;
-}
-
 bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds bound) {
     const auto deadline = std::chrono::steady_clock::now() + bound;
     while (!condition()) {
@@ -77,26 +64,6 @@ bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds b
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return true;
-}
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void WriteFile(const std::string& path, const std::string& content, mode_t mode) {
-    {
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out << content;
-    }
-    chmod(path.c_str(), mode);
-}
-
-bool FileExists(const std::string& path) {
-    struct stat st;
-    return lstat(path.c_str(), &st) == 0;
 }
 
 int RunInChild(const std::function<int()>& fn) {
@@ -109,14 +76,14 @@ int RunInChild(const std::function<int()>& fn) {
 
 ChildProcess* StartSnmpAgent(const TempDir& dir, const std::string& passCases, const std::string& config,
                              const std::string& addresses) {
-    WriteFile(dir.file("pass.sh"),
+    testsupport::writeFile(dir.file("pass.sh"),
               "#!/bin/sh\n"
               "[ \"$1\" = \"-g\" ] || exit 0\n"
               "A=.1.3.6.1.4.1.99999.2\n"
               "case \"$2\" in\n" +
                   passCases + "esac\n",
               0755);
-    WriteFile(dir.file("snmpd.conf"), config + "pass .1.3.6.1.4.1.99999.2 " + dir.file("pass.sh") + "\n");
+    testsupport::writeFile(dir.file("snmpd.conf"), config + "pass .1.3.6.1.4.1.99999.2 " + dir.file("pass.sh") + "\n");
     setenv("MIBS", "", 1);
     setenv("MIBDIRS", "/nonexistent", 1);
     // Away from the configuration: the agent saves its state as "snmpd.conf" there.

@@ -1,0 +1,157 @@
+// How the built filter ends a job that is cancelled, whose output closes, or
+// whose input or spool files fail: never with a spool file left behind,
+// always with exit 1 and one "ERROR:" line where it fails.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "FilterRun.h"
+#include "testsupport/Process.h"
+
+using filterrun::kFilter;
+using filterrun::kPpd;
+using testsupport::RunResult;
+using testsupport::TempDir;
+
+namespace {
+
+const std::string kBooklet = "ZRDuplex=BookletR";
+
+// A job of three pages, each padded with comment lines to about `bytes`.
+std::string pagesJob(size_t bytes) {
+    std::string job = "%!PS-Adobe-3.0\n%%Pages: 3\n%%EndComments\n";
+    for (int p = 1; p <= 3; ++p) {
+        job += "%%Page: " + std::to_string(p) + " " + std::to_string(p) + "\n";
+        for (size_t n = 0; n < bytes; n += 100) job += "%" + std::string(98, 'a' + p) + "\n";
+        job += "showpage\n";
+    }
+    return job + "%%EOF\n";
+}
+
+class JobFailure : public ::testing::Test {
+protected:
+    std::vector<std::string> spoolFiles() const { return filterrun::filesIn(spool.path()); }
+    testsupport::RunOptions options(const std::string& job) const {
+        testsupport::RunOptions ro;
+        ro.env["PPD"] = kPpd;
+        ro.env["TMPDIR"] = spool.path();
+        ro.input = job;
+        return ro;
+    }
+    static void expectOneErrorLine(const RunResult& r, const std::string& line = "") {
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(r.err.rfind("ERROR: ", 0), 0u) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        if (!line.empty()) EXPECT_EQ(r.err, line + "\n");
+    }
+    TempDir spool;
+};
+
+}  // namespace
+
+TEST_F(JobFailure, ACancelledJobRemovesItsSpoolFileAndExitsNonZero) {
+    int in[2];
+    ASSERT_EQ(pipe2(in, O_CLOEXEC), 0);
+    const std::string ppd = "PPD=" + kPpd, tmp = "TMPDIR=" + spool.path();
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        dup2(in[0], STDIN_FILENO);
+        int devnull = open("/dev/null", O_WRONLY);
+        dup2(devnull, STDOUT_FILENO);
+        putenv(const_cast<char*>(ppd.c_str()));
+        putenv(const_cast<char*>(tmp.c_str()));
+        execl(kFilter.c_str(), kFilter.c_str(), "1", "", "", "1",
+              "OutputMethod=Secure SecureName=4A6F62 SecureKey=31323334 ZRDuplex=BookletR", nullptr);
+        _exit(127);
+    }
+    close(in[0]);
+    // The job's start, then the scheduler cancels it while it waits for more.
+    const std::string start = "%!PS-Adobe-3.0\n%%Page: 1 1\nshowpage\n";
+    ASSERT_EQ(write(in[1], start.data(), start.size()), static_cast<ssize_t>(start.size()));
+    for (int i = 0; i < 400 && spoolFiles().empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(spoolFiles().size(), 1u);
+    kill(pid, SIGTERM);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    close(in[1]);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_NE(WEXITSTATUS(status), 0);
+    EXPECT_TRUE(spoolFiles().empty());
+}
+
+TEST_F(JobFailure, AClosedJobPipeEndsTheJobWithItsSpoolFilesRemoved) {
+    // Standard output is a pipe nobody reads any more.
+    auto closedOutput = [] {
+        signal(SIGPIPE, SIG_DFL);  // as a filter starts
+        int p[2];
+        if (pipe(p) != 0) _exit(126);
+        dup2(p[1], STDOUT_FILENO);
+        close(p[0]);
+        close(p[1]);
+    };
+    for (const std::string& opts : {kBooklet, std::string("Offset=False")}) {
+        testsupport::RunOptions ro = options(pagesJob(200000));
+        ro.inChild = closedOutput;
+        RunResult r = testsupport::run({kFilter, "1", "", "", "1", opts}, ro);
+        expectOneErrorLine(r);
+        EXPECT_TRUE(spoolFiles().empty()) << opts;
+    }
+}
+
+TEST_F(JobFailure, InputThatIsNotAFileOrAStreamIsRefused) {
+    RunResult r = testsupport::run({kFilter, "1", "", "", "1", "", spool.path()}, options(""));
+    expectOneErrorLine(r);
+    EXPECT_EQ(r.out, "");
+    // A character device is a stream: /dev/null is an empty job.
+    EXPECT_EQ(testsupport::run({kFilter, "1", "", "", "1", "", "/dev/null"}, options("")).exitCode, 0);
+}
+
+TEST_F(JobFailure, SpoolFileBThatCannotBeMadeFailsTheJob) {
+    // A folder stands at spool file B's name (made by the filter's process id).
+    testsupport::RunOptions ro = options(pagesJob(1000));
+    const std::string folder = spool.path();
+    ro.inChild = [folder] {
+        const std::string b = folder + "/pstoMacNox2SpoolB.tmp." + std::to_string(getpid());
+        if (mkdir(b.c_str(), 0700) != 0) _exit(126);
+    };
+    RunResult r = testsupport::run({kFilter, "1", "", "", "1", kBooklet}, ro);
+    expectOneErrorLine(r, "ERROR: Unable to write the spool file.");
+    EXPECT_EQ(r.out, "");
+    std::vector<std::string> left = spoolFiles();
+    ASSERT_EQ(left.size(), 1u);  // the folder only: spool file A is gone
+    EXPECT_EQ(left[0].rfind("pstoMacNox2SpoolB.tmp.", 0), 0u);
+}
+
+TEST_F(JobFailure, ADiskWithRoomForSpoolFileAButNotBFailsTheJob) {
+    // A 160 KiB file system of its own holds A (about 90 KB) but not B as
+    // well; B fails only when it is closed.
+    testsupport::RunOptions ro = options(pagesJob(30000));
+    const std::string folder = spool.path();
+    ro.inChild = [folder] {
+        if (unshare(CLONE_NEWNS) != 0 || mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            mount("zr-small", folder.c_str(), "tmpfs", 0, "size=160k,mode=0700") != 0)
+            _exit(77);
+    };
+    RunResult r = testsupport::run({kFilter, "1", "", "", "1", kBooklet}, ro);
+    if (r.exitCode == 77) GTEST_SKIP() << "no mount namespace here";
+    expectOneErrorLine(r, "ERROR: Unable to write the spool file.");
+    EXPECT_EQ(r.out, "");
+    // The same job with room for both prints.
+    RunResult ok = testsupport::run({kFilter, "1", "", "", "1", kBooklet}, options(pagesJob(30000)));
+    EXPECT_EQ(ok.exitCode, 0) << ok.err;
+    EXPECT_NE(ok.out.find("%%Page: (0,1) 1"), std::string::npos);
+}
