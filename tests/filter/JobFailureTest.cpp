@@ -55,7 +55,9 @@ protected:
         EXPECT_EQ(r.exitCode, 1);
         EXPECT_EQ(r.err.rfind("ERROR: ", 0), 0u) << r.err;
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
-        if (!line.empty()) EXPECT_EQ(r.err, line + "\n");
+        if (!line.empty()) {
+            EXPECT_EQ(r.err, line + "\n");
+        }
     }
     TempDir spool;
 };
