@@ -2,6 +2,7 @@
 #include <string>
 
 #include "RequestText.h"
+#include "helper/AddressLookup.h"
 #include "helper/MacNoxServiceXPC.h"
 #include "helper/Markers.h"
 
@@ -15,5 +16,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     SplitMarkedFields(argument, {"filePath:", "community:", "oid:", "cancel:"});
     SplitTerminated(argument, "\t", 64);
     PercentUnescape(argument);
+    for (const BonjourSplit& split : BonjourSplitPoints(argument)) PercentUnescape(split.name);
     return 0;
 }

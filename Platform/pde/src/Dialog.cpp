@@ -21,7 +21,6 @@ namespace pde {
 
 namespace {
 
-constexpr size_t kMaxPaneRows = 1024;
 
 // A module may be loaded only from a regular file that no one but its owner
 // (root or the user running the dialog) can change.

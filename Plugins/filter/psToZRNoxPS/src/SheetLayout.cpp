@@ -67,8 +67,8 @@ constexpr const char* kEjectOnce[] = {
     "userdict/ZRendPage currentpagedevice/EndPage get put\n",
     "currentglobal true setglobal globaldict/ZRshown false put setglobal\n",
     "<</EndPage{dup 0 eq{globaldict/ZRshown true put}if //ZRendPage exec}bind>>setpagedevice\n",
-    "userdict/ESPshowpage{globaldict/ZRshown get not{systemdict/showpage get exec}if "
-    "globaldict/ZRshown false put}bind put\n",
+    ("userdict/ESPshowpage{globaldict/ZRshown get not{systemdict/showpage get exec}if "
+     "globaldict/ZRshown false put}bind put\n"),
 };
 
 // A page that sets the page device inside the layout's save would have its
