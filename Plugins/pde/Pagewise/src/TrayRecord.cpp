@@ -1,0 +1,6 @@
+// The one place that reads the framework's tray record.
+#include "JobOptionWriter.h"
+
+PagewiseTrays PagewiseTraysOf(const TrayViewInfo*) { return {}; }
+
+void PagewiseRefreshTrayRecord(_PagewisePluginContextBlock*) {}
