@@ -9,6 +9,7 @@
 #include "pde/PPD.h"
 #include "pde/PlugIn.h"
 #include "pde/TableView.h"
+#include "pde/TrayRecords.h"
 #include "pde/Views.h"
 
 #define PAGEWISE_CLASS(name) name ZR_CLASS_SUFFIX
@@ -214,7 +215,7 @@ public:
     pde::Outlet<pde::TableView> oInfoDetailInfoListView{this, "oInfoDetailInfoListView"};
     pde::Outlet<pde::Control> oInfoInputSlotPopupList{this, "oInfoInputSlotPopupList"};
     _PagewisePluginContextBlock* mDialogData = nullptr;
-    TrayViewInfo* mTrayViewInfo = nullptr;
+    std::unique_ptr<TrayViewInfo> mTrayViewInfo;  // the view owns the record; the context points to it
     int32_t mTrayCnt = 0;
     int32_t mInfoCnt = 4;
     int32_t mCurTrayCnt = 4;

@@ -1,6 +1,35 @@
-// The one place that reads the framework's tray record.
+// The one place that reads the framework's tray record for the writer.
+#include <algorithm>
+
 #include "JobOptionWriter.h"
+#include "pde/TrayRecords.h"
 
-PagewiseTrays PagewiseTraysOf(const TrayViewInfo*) { return {}; }
+namespace {
 
-void PagewiseRefreshTrayRecord(_PagewisePluginContextBlock*) {}
+std::string text(const cf::Value& v) { return v.is(cf::Type::String) ? *v.asString() : std::string(); }
+
+PagewiseTray trayOf(const TrayTicketInfo& t) {
+    PagewiseTray tray;
+    tray.enable = t.enable != 0;
+    tray.inputSlotKey = text(t.inputSlotKey);
+    tray.mediaTypeKey = text(t.mediaTypeKey);
+    tray.mediaColorKey = text(t.mediaColorKey);
+    tray.prepunchedKey = text(t.prepunchedKey);
+    tray.mediaWeightKey = text(t.mediaWeightKey);
+    return tray;
+}
+
+}  // namespace
+
+PagewiseTrays PagewiseTraysOf(const TrayViewInfo* record) {
+    PagewiseTrays trays;
+    if (!record) return trays;
+    size_t count = std::min(static_cast<size_t>(std::max(record->trayCount, 0)), record->trayList.size());
+    for (size_t i = 0; i < count; ++i) trays.trays.push_back(trayOf(record->trayList[i]));
+    trays.current = trayOf(record->currentTray);
+    return trays;
+}
+
+void PagewiseRefreshTrayRecord(_PagewisePluginContextBlock* context) {
+    if (context && context->detailView) DetailViewTrayUIUpdate(context->detailView, context->session);
+}

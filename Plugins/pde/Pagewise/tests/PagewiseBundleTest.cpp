@@ -15,10 +15,10 @@ const std::string kBundle = ZR_PDE_BUNDLE_DIR "/Pagewise.pde";
 
 class PagewiseBundleTest : public ::testing::Test {
 protected:
-    void Open(const cf::Value& settings = cf::Value()) {
+    void Open(const cf::Value& settings = cf::Value(), const std::string& ppd = ZR_PPD_DIR "/VELORAN-48Q-5t.ppd") {
         pde::PrintSessionSetup setup;
         setup.queueName = "Office";
-        setup.ppdPath = ZR_PPD_DIR "/VELORAN-48Q-5t.ppd";
+        setup.ppdPath = ppd;
         setup.paths = paths;
         setup.driver = &driver;
         setup.printSettings = settings;
@@ -35,6 +35,30 @@ protected:
     std::string Ticket(const std::string& key) {
         cf::Value v = dialog->PrintSettings()->get(key);
         return v.asString() ? *v.asString() : "<none>";
+    }
+
+    // The driver's PPD with only these trays.
+    std::string PPDWithTrays(const std::vector<std::string>& trays) {
+        std::string text = pdetest::ReadTextFile(ZR_PPD_DIR "/VELORAN-48Q-5t.ppd"), out;
+        size_t at = 0;
+        while (at < text.size()) {
+            size_t end = text.find('\n', at);
+            std::string line = text.substr(at, end == std::string::npos ? std::string::npos : end - at + 1);
+            at = end == std::string::npos ? text.size() : end + 1;
+            if (line.rfind("*ZRInputSlot ", 0) == 0) {
+                bool kept = false;
+                for (const std::string& t : trays) kept |= line.rfind("*ZRInputSlot " + t + "/", 0) == 0;
+                if (!kept) continue;
+            }
+            if (line.rfind("*DefaultZRInputSlot:", 0) == 0) line = "*DefaultZRInputSlot: " + trays.front() + "\n";
+            out += line;
+        }
+        std::string path = dir.path() + "/trays.ppd";
+        pdetest::WriteTextFile(path, out);
+        return path;
+    }
+    std::vector<std::string> Detail() {
+        return dialog->DetailRows(dialog->DetailViews().front());
     }
 
     pdetest::TempDir dir;
@@ -94,6 +118,40 @@ TEST_F(PagewiseBundleTest, PerPagePrintingOffWritesOnlyDisabledEntries) {
     ASSERT_EQ(dialog->Print(), 1);
     EXPECT_EQ(Ticket("PP-Enable_01"), "false");
     EXPECT_EQ(Ticket("PP-PageNumber_01"), "<none>");
+}
+
+TEST_F(PagewiseBundleTest, TheDetailViewListsTheJobsTrayAndEachTrayInUse) {
+    Open(cf::Value(), PPDWithTrays({"Auto", "Tray1", "Tray2"}));
+    std::vector<std::string> rows = Detail();
+    EXPECT_EQ(rows, (std::vector<std::string>{"Document Paper", "    Paper Source", "        Auto Select",
+                                              "    Paper Type", "        Plain Paper", "----------------",
+                                              "Tray 1 (Bypass)", "    Paper Type", "        Plain Paper",
+                                              "----------------", "Tray 2", "    Paper Type", "        Plain Paper",
+                                              "----------------"}));
+    dialog.reset();
+    Open(cf::Value::dictionary({{"ZRInputSlot", Str("Tray2")}}), PPDWithTrays({"Auto", "Tray1", "Tray2"}));
+    EXPECT_EQ(Detail().size(), 12u) << "a fixed job tray has no paper type lines";
+    EXPECT_EQ(Detail()[2], "        Tray 2");
+    dialog.reset();
+    Open(cf::Value(), PPDWithTrays({"Tray1"}));
+    EXPECT_EQ(Detail(), (std::vector<std::string>{"Document Paper", "    Paper Source", "        Tray 1 (Bypass)",
+                                                  "----------------"}));
+}
+
+TEST_F(PagewiseBundleTest, TheWriterTakesEachRowsPaperFromTheTrayRecord) {
+    StoredRow body{"Body", "Single", "Auto", "", "", ""}, end{"End", "Single", "Auto", "", "", ""};
+    WriteUser(cf::Value::dictionary({{"PP-Array", cf::Value::array({StoredList(
+                                                      "Trays", {body, {"1", "Double", "Tray2", "", "", ""},
+                                                                {"2", "Double", "Tray9", "", "", ""}, end})})}}));
+    Open(cf::Value::dictionary({{"PagewiseSetting", Str("True")}, {"PagewiseListName", Str("Trays")}}));
+    ZRSession session = dialog->SessionOf(dialog->DetailViews().front());
+    PDECoreSetModelDictionary(session, cf::Value::dictionary({{"TrayListSetting",
+                                                               cf::Value::dictionary({{"Tray2", cf::Value::dictionary({{"MediaType", Str("Thick1")}})}})}}));
+    ASSERT_EQ(dialog->Print(), 1);
+    EXPECT_EQ(Ticket("PP-MediaType_01"), "THICK1") << "the paper loaded in Tray 2";
+    EXPECT_EQ(Ticket("PP-MediaWeight_01"), "THICK1");
+    EXPECT_EQ(Ticket("PP-MediaType_02"), "PLAIN") << "a tray the device lacks: the fallback";
+    EXPECT_EQ(Ticket("PP-MediaWeight_02"), "NORMAL");
 }
 
 }  // namespace
