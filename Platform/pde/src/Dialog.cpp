@@ -788,6 +788,27 @@ int PrintDialog::Press(ViewRecord* r, int32_t controlID, std::string* error) {
     return act(r, d);
 }
 
+int PrintDialog::SelectRow(ViewRecord* r, int32_t controlID, int32_t row, std::string* error) {
+    std::string ignored;
+    if (!error) error = &ignored;
+    PDEControlData* d = reachableControl(*impl_, r, controlID, error);
+    if (!d) return -1;
+    auto* table = dynamic_cast<TableView*>(d->control);
+    if (!table) {
+        *error = "control " + std::to_string(controlID) + " is not a list";
+        return -1;
+    }
+    if (!endEditing(r, error)) return -1;
+    if (!table->selectRow(row)) {
+        *error = "row " + std::to_string(row) + " of list " + std::to_string(controlID) + " cannot be selected";
+        deliverAlertEnds(r);
+        return -1;
+    }
+    deliverAlertEnds(r);
+    UpdatePass(r, true);
+    return 0;
+}
+
 int PrintDialog::PressKey(ViewRecord* r, bool enter, std::string* error) {
     std::string ignored;
     if (!error) error = &ignored;

@@ -11,8 +11,6 @@ namespace {
 
 constexpr const char* kNoSet = "NOSET";
 
-std::string text(const cf::Value& v) { return v.is(cf::Type::String) ? *v.asString() : std::string(); }
-
 // A word and what it writes.
 struct Word {
     const char* from;
@@ -51,11 +49,11 @@ public:
     void range(int entry, const _ListDetailTable& row);
 
 private:
-    std::string ticket(const char* key) const { return in_.ticket ? text(in_.ticket(key)) : std::string(); }
+    std::string ticket(const char* key) const { return in_.ticket ? PagewiseText(in_.ticket(key)) : std::string(); }
     // k through table t of PjlArgument; empty when the table, the keyword or k is missing.
     std::string through(const std::string& k, const char* table) const {
         if (k.empty()) return {};
-        return text(CFDictionaryGetValueWithType(CFDictionaryGetValueWithType(in_.pjlArgument, table, kZRTypeDictionary),
+        return PagewiseText(CFDictionaryGetValueWithType(CFDictionaryGetValueWithType(in_.pjlArgument, table, kZRTypeDictionary),
                                                  k.c_str(), kZRTypeString));
     }
     std::string throughOr(const std::string& k, const char* table) const {
@@ -199,7 +197,7 @@ void EntryWriter::range(int entry, const _ListDetailTable& row) {
 
 std::string ticketValue(ZRSession session, const std::string& key) {
     cf::Value v;
-    return PDECustomGetJobTicketPPDDict(session, key, &v) == 0 ? text(v) : std::string();
+    return PDECustomGetJobTicketPPDDict(session, key, &v) == 0 ? PagewiseText(v) : std::string();
 }
 
 }  // namespace
@@ -224,9 +222,9 @@ void PagewiseWriteJobOptions(const PagewiseWriterInput& in, PMPrintSettings sett
     if (!in.enabled || !in.rows) return;
 
     int covers = 0;
-    if (in.ticket && text(in.ticket("FrontCoverPage")) == "True")
+    if (in.ticket && PagewiseText(in.ticket("FrontCoverPage")) == "True")
         w.cover(++covers, "FrontCoverPage", "FrontCoverOption", "FrontCoverTray", "F");
-    if (in.ticket && text(in.ticket("BackCoverPage")) == "True")
+    if (in.ticket && PagewiseText(in.ticket("BackCoverPage")) == "True")
         w.cover(++covers, "BackCoverPage", "BackCoverOption", "BackCoverTray", "B");
     for (int r = 0; r < n && static_cast<size_t>(r) < in.rows->size(); ++r) {
         const _ListDetailTable& row = (*in.rows)[static_cast<size_t>(r)];

@@ -43,13 +43,11 @@ constexpr RowField kRowFields[] = {
      "PP-PunchSet"},
 };
 
-std::string text(const cf::Value& v) { return v.is(cf::Type::String) ? *v.asString() : std::string(); }
-
 // Element i of key's array when that array has exactly n elements and the element is a non-empty string.
 std::string storedElement(const cf::Value& list, const char* key, int64_t n, int64_t i) {
     cf::Value array = CFDictionaryGetValueWithType(list, key, kZRTypeArray);
     if (static_cast<int64_t>(array.count()) != n) return {};
-    return text(array.at(static_cast<size_t>(i)));
+    return PagewiseText(array.at(static_cast<size_t>(i)));
 }
 
 struct FieldDefaults {
@@ -60,18 +58,18 @@ struct FieldDefaults {
 FieldDefaults defaultsOf(const RowField& field, ZRSession session, const PPDReference& ppd, bool havePPD) {
     FieldDefaults d;
     if (havePPD) {
-        d.rangeValue = text(PDECustomGetPPDDefaultItem(ppd, field.ppdKey));
+        d.rangeValue = PagewiseText(PDECustomGetPPDDefaultItem(ppd, field.ppdKey));
         if (!d.rangeValue.empty())
-            d.rangeAlias = text(PDECustomGetPPDAliasItem(field.ppdKey, cf::Value::string(d.rangeValue), ppd, session));
+            d.rangeAlias = PagewiseText(PDECustomGetPPDAliasItem(field.ppdKey, cf::Value::string(d.rangeValue), ppd, session));
     }
     if (!field.jobKey) {
         d.usable = !d.rangeValue.empty();
         return d;
     }
     cf::Value job;
-    if (PDECustomGetJobTicketPPDDict(session, field.jobKey, &job) == 0) d.jobValue = text(job);
+    if (PDECustomGetJobTicketPPDDict(session, field.jobKey, &job) == 0) d.jobValue = PagewiseText(job);
     if (!d.jobValue.empty() && havePPD)
-        d.jobAlias = text(PDECustomGetPPDAliasItem(field.jobKey, job, ppd, session));
+        d.jobAlias = PagewiseText(PDECustomGetPPDAliasItem(field.jobKey, job, ppd, session));
     d.usable = !d.jobValue.empty() && !d.jobAlias.empty() && !d.rangeValue.empty() && !d.rangeAlias.empty();
     return d;
 }
@@ -87,11 +85,11 @@ bool nameTaken(const std::vector<UsableList>& lists, const std::string& name) {
 }
 
 std::string optionOrDefault(const cf::Value& list, const char* key, const char* ppdKey, ZRSession session) {
-    std::string stored = text(CFDictionaryGetValueWithType(list, key, kZRTypeString));
+    std::string stored = PagewiseText(CFDictionaryGetValueWithType(list, key, kZRTypeString));
     if (!stored.empty()) return stored;
     PPDReference ppd;
     if (GetPPDReference(session, &ppd, 0) != 0) return {};
-    return text(PDECustomGetPPDDefaultItem(ppd, ppdKey));
+    return PagewiseText(PDECustomGetPPDDefaultItem(ppd, ppdKey));
 }
 
 void clearNameTable(_PagewisePluginContextBlock* context) {
@@ -230,7 +228,7 @@ std::vector<UsableList> UsableLists(_PagewisePluginContextBlock* context, const 
         UsableList l;
         cf::Value entry = array.at(i);
         if (!PagewiseLoadStoredList(context, entry, &l.rows, &l.count)) continue;
-        l.name = text(CFDictionaryGetValueWithType(entry, kNameKey, kZRTypeString));
+        l.name = PagewiseText(CFDictionaryGetValueWithType(entry, kNameKey, kZRTypeString));
         if (l.name.empty() || nameTaken(lists, l.name)) {
             int64_t number = static_cast<int64_t>(i) + 1;
             do l.name = defaultName(context->session, number++, true);
@@ -295,7 +293,7 @@ int _ListEditSaveDataPropertyList(_PagewisePluginContextBlock* context, PDEContr
     ZRSession session = context->session;
     std::string name = context->listEditDialogListName;
     if (PDEControlDataRef field = PDEControlDataGetByID(table, kListNameFieldID)) {
-        std::string typed = text(PDEControlDataGetPPDValueString(session, field, 0));
+        std::string typed = PagewiseText(PDEControlDataGetPPDValueString(session, field, 0));
         if (!typed.empty()) name = typed;
     }
     context->listEditDialogListName = name;
@@ -315,13 +313,22 @@ int _ListEditSaveDataPropertyList(_PagewisePluginContextBlock* context, PDEContr
     return 0;
 }
 
+// The user's settings and their usable lists; false when the file cannot be
+// read (a broken file is then never written) or holds no PP-Array.
+bool openStoredLists(_PagewisePluginContextBlock* context, ZRSettingsOwner* settings, std::vector<UsableList>* lists) {
+    if (!context) return false;
+    *settings = CreateUserPlistZRDictionaryArgument(context->session);
+    if (!*settings) return false;
+    cf::Value stored = arrayOf(settings->get());
+    if (stored.isNull()) return false;
+    *lists = UsableLists(context, stored);
+    return true;
+}
+
 int MyBrowserSaveSortedList(_PagewisePluginContextBlock* context) {
-    if (!context) return 1;
-    ZRSettingsOwner settings = CreateUserPlistZRDictionaryArgument(context->session);
-    if (!settings) return 1;
-    cf::Value stored = arrayOf(settings.get());
-    if (stored.isNull()) return 1;
-    std::vector<UsableList> lists = UsableLists(context, stored);
+    ZRSettingsOwner settings;
+    std::vector<UsableList> lists;
+    if (!openStoredLists(context, &settings, &lists)) return 1;
     std::vector<bool> taken(lists.size(), false);
     cf::MutableArray sorted;
     for (int32_t i = 0; i < PagewiseListCount(context); ++i) {
@@ -355,13 +362,10 @@ cf::Value PagewiseMainGetNewListNameArgument(_PagewisePluginContextBlock* contex
 }
 
 int PagewiseMainDeleteListArgument(const cf::Value& listName, _PagewisePluginContextBlock* context) {
-    if (!context) return 1;
-    ZRSettingsOwner settings = CreateUserPlistZRDictionaryArgument(context->session);
-    if (!settings) return 1;
-    cf::Value stored = arrayOf(settings.get());
-    if (stored.isNull()) return 1;
-    std::vector<UsableList> lists = UsableLists(context, stored);
-    std::string name = text(listName);
+    ZRSettingsOwner settings;
+    std::vector<UsableList> lists;
+    if (!openStoredLists(context, &settings, &lists)) return 1;
+    std::string name = PagewiseText(listName);
     // The list at the index the pane names; by name only when that one is another list.
     size_t index = static_cast<size_t>(std::max<int64_t>(context->listEditDialogListIndex, 0));
     if (index >= lists.size() || lists[index].name != name) {

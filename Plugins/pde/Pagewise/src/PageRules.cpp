@@ -4,8 +4,6 @@
 
 namespace {
 
-std::string text(const cf::Value& v) { return v.is(cf::Type::String) ? *v.asString() : std::string(); }
-
 bool isFixedRow(const _ListDetailTable& row) { return static_cast<uint16_t>(row.startPage) > 10000; }
 
 // Whether row other is compared with a row of kind kind.
@@ -67,7 +65,7 @@ int32_t ListEditCheckPageNumber(_PagewisePluginContextBlock* context, const cf::
     if (!context || !row || context->listEditDialogListIndex >= kPagewiseMaxLists) return 0;
     ListRows* rows = context->currentRows();
     if (!rows) return 0;
-    return PagewiseCheckRowOverlap(*rows, *row - 1, text(t), PagewisePageFieldRule(context), context->session, message);
+    return PagewiseCheckRowOverlap(*rows, *row - 1, PagewiseText(t), PagewisePageFieldRule(context), context->session, message);
 }
 
 int32_t PagewiseNormaliseRow(_PagewisePluginContextBlock* context, int64_t row, cf::Value* message) {
@@ -81,7 +79,7 @@ int32_t PagewiseNormaliseRow(_PagewisePluginContextBlock* context, int64_t row, 
     cf::Value normalised = PageNumListCreatePackagedString(list.get());
     int64_t oneBased = row + 1;
     if (ListEditCheckPageNumber(context, normalised, message, &oneBased) != 0) return -50;
-    r.pageText = text(normalised);
+    r.pageText = PagewiseText(normalised);
     r.startPage = MyBrowserGetStartPage(normalised, context->session);
     return 0;
 }
@@ -114,5 +112,5 @@ int32_t ListEditCheckDuplicateListName(_PagewisePluginContextBlock* context) {
     PDEControlDataRef field = PDEControlDataGetByID(context->listEditCtlTable, kListNameFieldID);
     if (!field) return PagewiseCheckDuplicateName(context, context->listEditDialogListName);
     PDEControlDataUpdateSetting(field);
-    return PagewiseCheckDuplicateName(context, text(PDEControlDataGetPPDValueString(context->session, field, 0)));
+    return PagewiseCheckDuplicateName(context, PagewiseText(PDEControlDataGetPPDValueString(context->session, field, 0)));
 }

@@ -43,6 +43,10 @@ void PagewiseContextInitialize(_PagewisePluginContextBlock* context, ZRSession s
     context->listEditDialogPaperViewTable = std::make_unique<_ListEditPaperViewTable>();
 }
 
+std::string PagewiseText(const cf::Value& value) {
+    return value.is(cf::Type::String) ? *value.asString() : std::string();
+}
+
 bool PagewiseEqualNoCase(const std::string& a, const std::string& b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i)

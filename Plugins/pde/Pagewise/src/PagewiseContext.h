@@ -94,6 +94,8 @@ void PagewiseContextInitialize(_PagewisePluginContextBlock* context, ZRSession s
 // MaxValue of the "ListEdit"/"PP-Enable" section; below 1 or not a number gives 30, capped.
 uint16_t PagewiseMaxDetailCount(const cf::Value& section);
 
+// The text of a string value; empty for anything else.
+std::string PagewiseText(const cf::Value& value);
 // Texts compared ignoring ASCII case.
 bool PagewiseEqualNoCase(const std::string& a, const std::string& b);
 std::string PagewiseLocalized(ZRSession session, const char* key, const char* table = "Localizable");

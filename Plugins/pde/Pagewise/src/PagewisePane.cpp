@@ -56,8 +56,6 @@ constexpr _SummaryKeyTable kSummaryKeyTable[] = {
     {0, nullptr, 0},
 };
 
-std::string text(const cf::Value& v) { return v.is(cf::Type::String) ? *v.asString() : std::string(); }
-
 }  // namespace
 
 void PagewiseMain1M::CMMakeCTLtable() {
@@ -146,7 +144,7 @@ void PagewiseMain1M::postRestoreValues() {
     if (wanted.isNull()) return;
     int64_t chosen = 0;
     for (int32_t i = 0; i < lists; ++i)
-        if (mDialogData->mainDialogListNameTable[static_cast<size_t>(i)].listName == text(wanted)) {
+        if (mDialogData->mainDialogListNameTable[static_cast<size_t>(i)].listName == PagewiseText(wanted)) {
             chosen = i;
             break;
         }

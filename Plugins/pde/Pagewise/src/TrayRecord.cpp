@@ -6,16 +6,14 @@
 
 namespace {
 
-std::string text(const cf::Value& v) { return v.is(cf::Type::String) ? *v.asString() : std::string(); }
-
 PagewiseTray trayOf(const TrayTicketInfo& t) {
     PagewiseTray tray;
     tray.enable = t.enable != 0;
-    tray.inputSlotKey = text(t.inputSlotKey);
-    tray.mediaTypeKey = text(t.mediaTypeKey);
-    tray.mediaColorKey = text(t.mediaColorKey);
-    tray.prepunchedKey = text(t.prepunchedKey);
-    tray.mediaWeightKey = text(t.mediaWeightKey);
+    tray.inputSlotKey = PagewiseText(t.inputSlotKey);
+    tray.mediaTypeKey = PagewiseText(t.mediaTypeKey);
+    tray.mediaColorKey = PagewiseText(t.mediaColorKey);
+    tray.prepunchedKey = PagewiseText(t.prepunchedKey);
+    tray.mediaWeightKey = PagewiseText(t.mediaWeightKey);
     return tray;
 }
 

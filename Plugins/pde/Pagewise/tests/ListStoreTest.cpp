@@ -59,8 +59,8 @@ TEST_F(ListStoreTest, LoadsListsRowsInPageOrderWithTheirStartPages) {
     EXPECT_EQ(rows[1].paperSourceAlias, "Tray2");
     EXPECT_EQ(rows[5].valid, 0) << "the first unused slot ends the list";
     // Lists without their own options take the PPD's defaults.
-    EXPECT_EQ(ctx.mainDialogListNameTable[0].punchOption, "2Hole");
-    EXPECT_EQ(ctx.mainDialogListNameTable[0].stapleOption, "TopLeft");
+    EXPECT_EQ(ctx.mainDialogListNameTable[0].punchOption, "2holes");
+    EXPECT_EQ(ctx.mainDialogListNameTable[0].stapleOption, "1StapleLeft");
 }
 
 TEST_F(ListStoreTest, EmptyStoredFieldsTakeTheJobsOrThePPDsDefaults) {
@@ -159,7 +159,7 @@ TEST_F(ListStoreTest, SavingReplacesTheEditedListAtItsIndexAndAddsNewOnes) {
     EXPECT_EQ(StoredNames(saved), (std::vector<std::string>{"A", "Renamed", "C"}));
     EXPECT_EQ(saved.get("PP-Array").at(1).get("PP-PageNumber"), Strings({"Body", "4-6", "End"}));
     EXPECT_EQ(saved.get("PP-Array").at(1).get("PP-PrintTypeValue").at(1), Str("Blank"));
-    EXPECT_EQ(saved.get("PP-Array").at(1).get("PP-PunchOfDlg"), Str("2Hole"));
+    EXPECT_EQ(saved.get("PP-Array").at(1).get("PP-PunchOfDlg"), Str("2holes"));
     EXPECT_EQ(Names(ctx), (std::vector<std::string>{"A", "Renamed", "C"}));
 
     // A new list goes in at the end; an edit whose list is gone from the file is added, not written over another.
@@ -200,7 +200,7 @@ TEST_F(ListStoreTest, DeletingTheSecondOfThreeMovesTheThirdUp) {
     EXPECT_EQ(ctx.listEditDialogDetailListCount[2], 0);
     EXPECT_EQ(ctx.listEditDialogDetailListTable[2].size(), 33u) << "the spare comes back empty";
     EXPECT_EQ(StoredNames(ReadUser()), (std::vector<std::string>{"A", "C"}));
-    EXPECT_EQ(ctx.mainDialogListNameTable[1].stapleOption, "TopLeft");
+    EXPECT_EQ(ctx.mainDialogListNameTable[1].stapleOption, "1StapleLeft");
 
     // A name the index does not hold: the list of that name goes.
     ctx.listEditDialogListIndex = 0;
