@@ -5,7 +5,9 @@
 
 #include <cstdint>
 
+#include "ConstraintEvaluator.h"
 #include "PagewiseContext.h"
+#include "pde/PaperView.h"
 #include "pde/PPD.h"
 #include "pde/PlugIn.h"
 #include "pde/TableView.h"
@@ -72,14 +74,43 @@ public:
     bool CMIsSavePreference(uint8_t* flag) override;
     bool CMShouldPrint() override;
 
+    void CMUIUpdate(bool update) override;
+    void CMPostUIUpdate() override;
+    void CMActEvent(pde::Control* sender, int32_t controlID, bool* outDoUpdate) override;
+
     int32_t numberOfRowsInTableView(pde::TableView* table) override;
     cf::Value tableViewObjectValueForTableColumn(pde::TableView* table, const std::string& column,
                                                  int32_t row) override;
+    void tableViewWillDisplayCell(pde::TableView* table, pde::Cell* cell, const std::string& column,
+                                  int32_t row) override;
+    bool selectionShouldChangeInTableView(pde::TableView* table) override;
+    void tableViewSelectionDidChange(pde::TableView* table) override;
+
+    void mEventSettingCheckBox(bool* outDoUpdate);
+    void mEventListUpButton(bool* outDoUpdate);
+    void mEventListDownButton(bool* outDoUpdate);
+    void mEventAddButton(bool* outDoUpdate);
+    void mEventDeleteButton(bool* outDoUpdate);
+    void mEventEditButton(bool* outDoUpdate);
+    void mSetListViewEnableDisable();
+    void mSetControlEnableDisable();
 
     // Selects the list the job names, once the job ticket is restored.
     void postRestoreValues();
     // Whether the pane was ever shown: only then does its box speak for the job.
     bool mShown = false;
+
+private:
+    bool settingOn();
+    void setSetting(bool on);
+    bool userFileWritable();
+    int32_t selectedList();
+    void selectList(int32_t row);
+    void prepareNewList();
+    int32_t openEditor();
+    void moveList(int32_t from, int32_t to);
+
+public:
 
     pde::Outlet<pde::Control> oPagewiseSettingCheckBox{this, "oPagewiseSettingCheckBox"};
     pde::Outlet<pde::TableView> oPagewiseListView{this, "oPagewiseListView"};
@@ -122,9 +153,32 @@ public:
     bool CMIsLoadPreference(PMPrintSettings userSettings) override;
     bool CMIsSavePreference(uint8_t* flag) override;
 
+    void CMWillShow() override;
+    void CMTerminate() override;
+    void CMUIUpdate(bool update) override;
+    void CMPostUIUpdate() override;
+    void CMActEvent(pde::Control* sender, int32_t controlID, bool* outDoUpdate) override;
+    void CMAlertEnd(bool ok, const cf::Value& cancelString) override;
+    void callTextDidChange(pde::Control* field) override;
+
     int32_t numberOfRowsInTableView(pde::TableView* table) override;
     cf::Value tableViewObjectValueForTableColumn(pde::TableView* table, const std::string& column,
                                                  int32_t row) override;
+    void tableViewWillDisplayCell(pde::TableView* table, pde::Cell* cell, const std::string& column,
+                                  int32_t row) override;
+    bool tableViewShouldSelectRow(pde::TableView* table, int32_t row) override;
+    void tableViewSelectionDidChange(pde::TableView* table) override;
+
+    void mSetDefault();
+    int32_t ListEdit1MDlgOnOK();
+    void SelectList(int64_t row);
+    void SelectPagewiseCurrent();
+    int32_t SelectPageNumber();
+    void setControlEnableDisable();
+    void setEnabledAllEditGroupBox(bool enabled);
+
+    _PaperViewInfoBlock mPaperViewInfo;
+    std::vector<PagewiseAlertItem> mAlertItems;  // what the conflict alert shown last asks for
 
     pde::Outlet<pde::Control> oListEditListNameEditText{this, "oListEditListNameEditText"};
     pde::Outlet<pde::Control> oListEditHoldPunchButton{this, "oListEditHoldPunchButton"};

@@ -1,6 +1,8 @@
+#include "ConstraintEvaluator.h"
 #include "ListStore.h"
 #include "Pagewise.h"
 #include "pde/Alerts.h"
+#include "pde/PPD.h"
 #include "pde/SettingsFiles.h"
 
 namespace {
@@ -153,7 +155,10 @@ void PagewiseMain1M::postRestoreValues() {
 }
 
 bool PagewiseMain1M::CMShouldPrint() {
-    if (!mDialogData || !mDialogData->listEditEnableOverall) return true;
+    if (!mDialogData) return true;
+    const ConstraintHelpTable* rules = PDECoreGetCSTHelpTablePtrArgument(mDialogData->session, false);
+    if (rules && rules->ruleCount > 0) oPPCstUpdateUIConstraintsFullArgument(mDialogData, mDialogData->listEditCtlTable, true);
+    if (!mDialogData->listEditEnableOverall) return true;
     int64_t index = mDialogData->listEditDialogListIndex;
     if (index < 0 || index >= PagewiseListCount(mDialogData)) return true;
     if (!mDialogData->mainDialogListNameTable[static_cast<size_t>(index)].conflict) return true;
@@ -169,4 +174,209 @@ int32_t PagewiseMain1M::numberOfRowsInTableView(pde::TableView*) { return Pagewi
 cf::Value PagewiseMain1M::tableViewObjectValueForTableColumn(pde::TableView*, const std::string& column, int32_t row) {
     if (column != "name" || row < 0 || row >= PagewiseListCount(mDialogData)) return {};
     return cf::Value::string(mDialogData->mainDialogListNameTable[static_cast<size_t>(row)].listName);
+}
+
+// ---- events ----
+
+namespace {
+
+constexpr int32_t kUpID = 1002, kDownID = 1003, kAddID = 1004, kDeleteID = 1005, kEditID = 1006;
+
+}  // namespace
+
+bool PagewiseMain1M::settingOn() { return oPagewiseSettingCheckBox && oPagewiseSettingCheckBox->state == 1; }
+
+void PagewiseMain1M::setSetting(bool on) {
+    PDEControlDataRef box = PDEControlDataGetByID(mCTLtableRef, kSettingBoxID);
+    PDEControlDataSetIntValue(box, on ? 1 : 0, 0);
+    PDEControlDataUpdateSetting(box);
+}
+
+bool PagewiseMain1M::userFileWritable() {
+    ZRSession session = mDialogData ? mDialogData->session : nullptr;
+    return IsUserPListWritable(PDECoreGetPPDProductNameArgument(session), PDECoreGetPrintQueueNameArgument(session));
+}
+
+int32_t PagewiseMain1M::selectedList() {
+    int32_t row = oPagewiseListView ? oPagewiseListView->SelectedRow() : -1;
+    return row >= 0 && row < PagewiseListCount(mDialogData) ? row : -1;
+}
+
+void PagewiseMain1M::selectList(int32_t row) {
+    if (!mDialogData) return;
+    if (oPagewiseListView) {
+        oPagewiseListView->reloadData();
+        oPagewiseListView->setSelectedRow(row);
+    }
+    if (row < 0 || row >= PagewiseListCount(mDialogData)) {
+        mDialogData->listEditDialogListIndex = 0;
+        mDialogData->listEditDialogListName.clear();
+        return;
+    }
+    mDialogData->listEditDialogListIndex = row;
+    mDialogData->listEditDialogListName = mDialogData->mainDialogListNameTable[static_cast<size_t>(row)].listName;
+}
+
+// A new list at the end, with the first free default name and the PPD's punch and staple options.
+void PagewiseMain1M::prepareNewList() {
+    mDialogData->listEditDialogListEdit = 0;
+    mDialogData->listEditDialogListIndex = PagewiseListCount(mDialogData);
+    mDialogData->listEditDialogListName = PagewiseText(PagewiseMainGetNewListNameArgument(mDialogData));
+    PPDReference ppd;
+    if (GetPPDReference(mDialogData->session, &ppd, 0) != 0) return;
+    if (mDialogData->listEditPunchOptionKey.empty())
+        mDialogData->listEditPunchOptionKey = PagewiseText(PDECustomGetPPDDefaultItem(ppd, "PP-PunchOption"));
+    if (mDialogData->listEditStapleOptionKey.empty())
+        mDialogData->listEditStapleOptionKey = PagewiseText(PDECustomGetPPDDefaultItem(ppd, "PP-StapleOption"));
+}
+
+int32_t PagewiseMain1M::openEditor() { return oListEditWindow ? oListEditWindow->willShow(this, false) : 2; }
+
+void PagewiseMain1M::CMActEvent(pde::Control*, int32_t controlID, bool* outDoUpdate) {
+    if (!mDialogData) return;
+    switch (controlID) {
+    case kSettingBoxID: mEventSettingCheckBox(outDoUpdate); break;
+    case kUpID: mEventListUpButton(outDoUpdate); break;
+    case kDownID: mEventListDownButton(outDoUpdate); break;
+    case kAddID: mEventAddButton(outDoUpdate); break;
+    case kDeleteID: mEventDeleteButton(outDoUpdate); break;
+    case kEditID: mEventEditButton(outDoUpdate); break;
+    default: break;
+    }
+}
+
+void PagewiseMain1M::mEventSettingCheckBox(bool* outDoUpdate) {
+    mSetListViewEnableDisable();
+    if (!settingOn() || PagewiseListCount(mDialogData) > 0 || !userFileWritable()) return;
+    prepareNewList();
+    if (mDialogData->listEditDialogListName.empty()) return;
+    if (openEditor() == 2) {
+        setSetting(false);
+        mSetListViewEnableDisable();
+        if (outDoUpdate) *outDoUpdate = false;
+        return;
+    }
+    selectList(0);
+}
+
+void PagewiseMain1M::moveList(int32_t from, int32_t to) {
+    auto& names = mDialogData->mainDialogListNameTable;
+    std::swap(names[static_cast<size_t>(from)], names[static_cast<size_t>(to)]);
+    std::swap(mDialogData->listEditDialogDetailListTable[static_cast<size_t>(from)],
+              mDialogData->listEditDialogDetailListTable[static_cast<size_t>(to)]);
+    std::swap(mDialogData->listEditDialogDetailListCount[static_cast<size_t>(from)],
+              mDialogData->listEditDialogDetailListCount[static_cast<size_t>(to)]);
+    selectList(to);
+    MyBrowserSaveSortedList(mDialogData);
+}
+
+void PagewiseMain1M::mEventListUpButton(bool*) {
+    int32_t i = selectedList();
+    if (i > 0) moveList(i, i - 1);
+}
+
+void PagewiseMain1M::mEventListDownButton(bool*) {
+    int32_t i = selectedList();
+    if (i >= 0 && i + 1 < PagewiseListCount(mDialogData)) moveList(i, i + 1);
+}
+
+void PagewiseMain1M::mEventAddButton(bool*) {
+    if (PagewiseListCount(mDialogData) >= kPagewiseMaxLists) return;
+    int32_t before = selectedList();
+    prepareNewList();
+    if (mDialogData->listEditDialogListName.empty()) return;
+    int32_t added = static_cast<int32_t>(mDialogData->listEditDialogListIndex);
+    if (openEditor() == 1) selectList(added < PagewiseListCount(mDialogData) ? added : before);
+    else selectList(before);
+}
+
+void PagewiseMain1M::mEventDeleteButton(bool* outDoUpdate) {
+    int32_t lists = PagewiseListCount(mDialogData), i = selectedList();
+    if (lists == 0 || i < 0) return;
+    mDialogData->listEditDialogListIndex = i;
+    std::string name = mDialogData->mainDialogListNameTable[static_cast<size_t>(i)].listName;
+    std::string text = PagewiseLocalized(mDialogData->session, "Pagewise_DeleteAlert", "Core");
+    if (size_t at = text.find("%@"); at != std::string::npos) text.replace(at, 2, name);
+    if (MyShowAlertForActEvtArgument(2, cf::Value::string(text), cf::Value(), 2, 1, mDialogData->okButtonString,
+                                     mDialogData->canselButtonString, cf::Value(), 0, mDialogData->session) != 1)
+        return;
+    DeleteListDetailTableArgument(lists, i, mDialogData);
+    PagewiseMainDeleteListArgument(cf::Value::string(name), mDialogData);
+    selectList(i == lists - 1 ? i - 1 : i);
+    if (lists == 1) {
+        setSetting(false);
+        mSetListViewEnableDisable();
+        if (outDoUpdate) *outDoUpdate = true;
+    }
+}
+
+void PagewiseMain1M::mEventEditButton(bool*) {
+    int32_t i = selectedList();
+    if (i < 0) return;
+    mDialogData->listEditDialogListEdit = 1;
+    mDialogData->listEditDialogListIndex = i;
+    mDialogData->listEditDialogListName = mDialogData->mainDialogListNameTable[static_cast<size_t>(i)].listName;
+    openEditor();
+    selectList(i);
+}
+
+void PagewiseMain1M::mSetListViewEnableDisable() {
+    bool on = settingOn();
+    if (mDialogData) mDialogData->listEditEnableOverall = on ? 1 : 0;
+    PDEControlDataSetEnabled(PDEControlDataGetByID(mCTLtableRef, 1001), on);
+}
+
+void PagewiseMain1M::mSetControlEnableDisable() {
+    bool on = settingOn();
+    int32_t lists = PagewiseListCount(mDialogData);
+    int64_t current = mDialogData ? mDialogData->listEditDialogListIndex : 0;
+    auto enable = [&](int32_t id, bool state) { PDEControlDataSetEnabled(PDEControlDataGetByID(mCTLtableRef, id), state); };
+    enable(kUpID, on && lists > 0 && current > 0);
+    enable(kDownID, on && current + 1 < lists);
+    enable(kAddID, on && lists < kPagewiseMaxLists);
+    enable(kDeleteID, on && lists > 0);
+    enable(kEditID, on && lists > 0);
+}
+
+void PagewiseMain1M::CMUIUpdate(bool) {
+    if (mDialogData && mDialogData->listEditCtlTable)
+        oPPCstUpdateUIConstraintsFullArgument(mDialogData, mDialogData->listEditCtlTable, true);
+}
+
+void PagewiseMain1M::CMPostUIUpdate() {
+    if (!mDialogData) return;
+    if (oPagewiseListView) {
+        int32_t keep = oPagewiseListView->SelectedRow();
+        oPagewiseListView->reloadData();
+        oPagewiseListView->setSelectedRow(keep < PagewiseListCount(mDialogData) ? keep : -1);
+    }
+    mSetListViewEnableDisable();
+    mSetControlEnableDisable();
+    if (userFileWritable()) return;
+    for (int32_t id : {kUpID, kDownID, kAddID, kDeleteID, kEditID})
+        PDEControlDataSetEnabled(PDEControlDataGetByID(mCTLtableRef, id), false);
+    if (PagewiseListCount(mDialogData) == 0)
+        PDEControlDataSetEnabled(PDEControlDataGetByID(mCTLtableRef, kSettingBoxID), false);
+}
+
+void PagewiseMain1M::tableViewWillDisplayCell(pde::TableView*, pde::Cell* cell, const std::string&, int32_t) {
+    if (!cell) return;
+    cell->fontSize = 11.0;
+    cell->lineBreak = pde::LineBreak::TruncateMiddle;
+}
+
+bool PagewiseMain1M::selectionShouldChangeInTableView(pde::TableView*) {
+    return mDialogData && mDialogData->listEditEnableOverall;
+}
+
+void PagewiseMain1M::tableViewSelectionDidChange(pde::TableView* table) {
+    int32_t row = table ? table->SelectedRow() : -1;
+    if (!mDialogData) return;
+    if (row < 0 || row >= PagewiseListCount(mDialogData)) {
+        mDialogData->listEditDialogListIndex = 0;
+        mDialogData->listEditDialogListName.clear();
+        return;
+    }
+    mDialogData->listEditDialogListIndex = row;
+    mDialogData->listEditDialogListName = mDialogData->mainDialogListNameTable[static_cast<size_t>(row)].listName;
 }

@@ -4,6 +4,7 @@
 #include "ListStore.h"
 #include "Pagewise.h"
 #include "common/CFUtilities.h"
+#include "pde/ConstraintHelp.h"
 #include "pde/JobTicket.h"
 #include "pde/Localization.h"
 #include "pde/SettingsFiles.h"
@@ -39,6 +40,7 @@ void PagewisePlugin::CMDefinePaneKind() {
 
 void* PagewisePlugin::CMInitialize() {
     PagewiseContextInitialize(&myContext, SpZRSession());
+    PDECoreCreateCSTHelpTableArgument(myContext.session, false);  // kept when the framework built it
     return &myContext;
 }
 

@@ -1,0 +1,154 @@
+// The pane and the list editor driven by pde-host scripts, with a private
+// user settings folder.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "cf/PropertyList.h"
+#include "testsupport/Process.h"
+#include "zr_paths.h"
+
+namespace {
+
+const std::string kHost = std::string(ZR_BINARY_DIR) + "/bin/pde-host";
+const std::string kPpd = std::string(ZR_PPD_DIR) + "/VELORAN-48Q-5t.ppd";
+const std::string kPagewise = std::string(ZR_PDE_BUNDLE_DIR) + "/Pagewise.pde";
+
+const char kTwoLists[] = R"(<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0"><dict>
+<key>PagewiseSetting</key><string>True</string>
+<key>PP-Array</key><array>
+<dict><key>PP-Name</key><string>Letters</string>
+<key>PP-PageNumber</key><array><string>Body</string><string>2</string><string>End</string></array></dict>
+<dict><key>PP-Name</key><string>Report</string>
+<key>PP-PageNumber</key><array><string>Body</string><string>3-4</string><string>End</string></array>
+<key>PP-PrintTypeValue</key><array><string></string><string>Double</string><string></string></array></dict>
+</array></dict></plist>
+)";
+
+class PagewiseHost : public ::testing::Test {
+protected:
+    std::string userFile() const { return dir.file("prefs") + "/VELORAN 48Q-5t/Office.plist"; }
+    void WriteUser(const std::string& text) {
+        testsupport::run({"/bin/mkdir", "-p", dir.file("prefs") + "/VELORAN 48Q-5t"});
+        testsupport::writeFile(userFile(), text);
+    }
+    testsupport::RunResult Host(const std::string& script) {
+        testsupport::RunOptions ro;
+        ro.env["HOME"] = dir.path();
+        ro.input = script;
+        return testsupport::run({kHost, "--ppd", kPpd, "--queue", "Office", "--bundle", kPagewise, "--user-prefs",
+                                 dir.file("prefs"), "--admin-prefs", dir.file("admin"), "--options",
+                                 dir.file("options.txt")},
+                                ro);
+    }
+    std::vector<std::string> StoredNames() {
+        std::vector<std::string> names;
+        cf::Value array = cf::readPropertyList(userFile()).get("PP-Array");
+        for (size_t i = 0; i < array.count(); ++i) names.push_back(*array.at(i).get("PP-Name").asString());
+        return names;
+    }
+    std::string Option(const std::string& key) {
+        std::string text = " " + testsupport::readFile(dir.file("options.txt"));
+        size_t at = text.find(" " + key + "=");
+        if (at == std::string::npos) return "<none>";
+        at += key.size() + 2;
+        return text.substr(at, text.find_first_of(" \n", at) - at);
+    }
+    testsupport::TempDir dir;
+};
+
+TEST_F(PagewiseHost, TheBoxOpensTheEditorForAFirstListThatIsSavedAndPrinted) {
+    testsupport::RunResult r = Host(
+        "pane Pagewise\n"
+        "set PagewiseSetting on\n"  // no list yet: the editor opens
+        "set 3001 Letters\n"
+        "press 3009\n"               // a range row
+        "type 3202 5,3\n"
+        "set 3205 Blank\n"
+        "set 3207 Tray2\n"
+        "press 3009\n"
+        "type 3202 4\n"
+        "enter\n"
+        "summary\n"
+        "print\n");
+    ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
+    EXPECT_EQ(StoredNames(), (std::vector<std::string>{"Letters"}));
+    cf::Value list = cf::readPropertyList(userFile()).get("PP-Array").at(0);
+    EXPECT_EQ(list.get("PP-PageNumber").at(1), cf::Value::string("3,5")) << "the normalised page list";
+    EXPECT_EQ(list.get("PP-PunchOfDlg"), cf::Value::string("2holes"));
+    EXPECT_NE(r.out.find("List: Letters"), std::string::npos) << r.out;
+    EXPECT_EQ(Option("PP-PageNumber_01"), "332C35");
+    EXPECT_EQ(Option("PP-PrintType_01"), "BLANK");
+    EXPECT_EQ(Option("PP-InputSlot_01"), "TRAY2");
+    EXPECT_EQ(Option("PP-PageNumber_02"), "34");
+    EXPECT_EQ(Option("PP-Enable_03"), "false");
+    EXPECT_EQ(Option("PagewiseListName"), "Letters");
+}
+
+TEST_F(PagewiseHost, CancellingTheFirstListTurnsTheBoxBackOff) {
+    testsupport::RunResult r = Host("pane Pagewise\nset PagewiseSetting on\npress 3009\nescape\nprint\n");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(Option("PagewiseSetting"), "False");
+    EXPECT_EQ(Option("PP-Enable_01"), "false");
+    EXPECT_TRUE(StoredNames().empty());
+}
+
+TEST_F(PagewiseHost, ListsAreReorderedEditedAndDeleted) {
+    WriteUser(kTwoLists);
+    testsupport::RunResult r = Host("pane Pagewise\nselect 1001 1\npress 1002\nprint\n");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(StoredNames(), (std::vector<std::string>{"Report", "Letters"}));
+    EXPECT_EQ(Option("PagewiseListName"), "Report");
+    EXPECT_EQ(Option("PP-Duplex_01"), "ON");
+
+    // Edit the second list: rename it and change its row; Cancel first changes nothing.
+    r = Host("pane Pagewise\nselect 1001 1\npress 1006\nselect 3006 1\ntype 3202 9\nescape\n"
+             "press 1006\nset 3001 Memos\nselect 3006 1\ntype 3202 6-7\nenter\nprint\n");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(StoredNames(), (std::vector<std::string>{"Report", "Memos"}));
+    EXPECT_EQ(cf::readPropertyList(userFile()).get("PP-Array").at(1).get("PP-PageNumber").at(1),
+              cf::Value::string("6-7"));
+    EXPECT_EQ(Option("PP-PageNumber_01"), "362D37");
+
+    // Delete asks first; deleting the only list left turns per-page printing off.
+    r = Host("pane Pagewise\nselect 1001 0\npress 1005\nalert Cancel\npress 1005\nalert OK\n"
+             "press 1005\nalert OK\nprint\n");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_TRUE(StoredNames().empty());
+    EXPECT_EQ(Option("PagewiseSetting"), "False");
+}
+
+TEST_F(PagewiseHost, TheEditorRefusesOverlapsEmptyRowsAndTakenNames) {
+    WriteUser(kTwoLists);
+    testsupport::RunResult r = Host(
+        "pane Pagewise\n"
+        "select 1001 1\n"
+        "press 1006\n"
+        "press 3009\n"
+        "type 3202 4-8\n"     // Report's 3-4 prints too: the pages overlap
+        "select 3006 0\n"     // leaving the row is refused
+        "alert OK\n"
+        "enter\n"             // so is OK
+        "alert OK\n"
+        "set 3205 Blank\n"    // as a blank sheet it may share pages
+        "select 3006 0\n"
+        "set 3001 letters\n"  // another list's name, in other letters
+        "enter\n"
+        "alert OK\n"
+        "set 3001 Report 2\n"
+        "press 3009\n"        // a new row left without pages
+        "enter\n"
+        "alert OK\n"
+        "press 3010\n"
+        "enter\n"
+        "print\n");
+    ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
+    EXPECT_EQ(StoredNames(), (std::vector<std::string>{"Letters", "Report 2"}));
+    cf::Value pages = cf::readPropertyList(userFile()).get("PP-Array").at(1).get("PP-PageNumber");
+    EXPECT_EQ(pages.count(), 4u);
+    EXPECT_EQ(pages.at(2), cf::Value::string("4-8"));
+}
+
+}  // namespace
