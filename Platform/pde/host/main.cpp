@@ -39,6 +39,7 @@ const char kUsage[] =
     "  --options FILE      where the job options go at Print (default: standard output)\n"
     "  --user-prefs DIR    the user's settings folder (default: $HOME" ZR_USER_PREFS_SUBDIR ")\n"
     "  --admin-prefs DIR   the administrator's settings folder (default: " ZR_ADMIN_PREFS_DIR ")\n"
+    "  --pde-plist DIR     the folder of the product's PDE property list (its UIConstraints)\n"
     "  --help              this text\n"
     "\n"
     "Exit status: 0 done, 1 an error (the message names the script line), 2 a plug-in\n"
@@ -46,7 +47,7 @@ const char kUsage[] =
     "\n";
 
 struct Arguments {
-    std::string ppd, queue, settings, options, userPrefs, adminPrefs, script;
+    std::string ppd, queue, settings, options, userPrefs, adminPrefs, pdePlist, script;
     std::vector<std::string> bundles;
     bool help = false;
 };
@@ -70,6 +71,7 @@ bool parse(int argc, char** argv, Arguments* a, std::string* error) {
         else if (arg == "--options") { if (!value(&a->options)) return false; }
         else if (arg == "--user-prefs") { if (!value(&a->userPrefs)) return false; }
         else if (arg == "--admin-prefs") { if (!value(&a->adminPrefs)) return false; }
+        else if (arg == "--pde-plist") { if (!value(&a->pdePlist)) return false; }
         else if (arg == "--bundle") {
             if (!value(&bundle)) return false;
             a->bundles.push_back(bundle);
@@ -154,6 +156,7 @@ int main(int argc, char** argv) {
         setup.paths.userPreferencesDir = args.userPrefs;
         setup.paths.userSealKeyPath = args.userPrefs + "/" ZR_SEAL_KEY_NAME;
     }
+    if (!args.pdePlist.empty()) setup.paths.pdePlistDir = args.pdePlist;
     if (!args.adminPrefs.empty()) {
         setup.paths.adminPreferencesDir = args.adminPrefs;
         setup.paths.adminSealKeyPath = args.adminPrefs + "/" ZR_SEAL_KEY_NAME;

@@ -152,3 +152,69 @@ TEST_F(PagewiseHost, TheEditorRefusesOverlapsEmptyRowsAndTakenNames) {
 }
 
 }  // namespace
+
+namespace {
+
+// The product's rule: no blank sheets from the bypass tray.
+const char kNoStapledBlanks[] = R"(<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0"><dict><key>UIConstraints</key><array><dict>
+<key>Kind</key><integer>1026</integer>
+<key>Conditions</key><array>
+<dict><key>Key</key><string>PP-PrintType</string><key>Value</key><string>Blank</string><key>Index</key><integer>-1</integer><key>Op</key><integer>1005</integer></dict>
+<dict><key>Key</key><string>PP-InputSlot</string><key>Value</key><string>Tray1</string><key>Index</key><integer>-1</integer><key>Op</key><integer>1005</integer></dict>
+</array>
+<key>Target</key><dict><key>Key</key><string>PP-InputSlot</string><key>Value</key><string>Auto</string><key>Index</key><integer>-1</integer><key>Op</key><integer>1008</integer></dict>
+</dict></array></dict></plist>
+)";
+
+const char kBypassBlank[] = R"(<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0"><dict>
+<key>PagewiseSetting</key><string>True</string>
+<key>PP-Array</key><array>
+<dict><key>PP-Name</key><string>Inserts</string>
+<key>PP-PageNumber</key><array><string>Body</string><string>2</string><string>5</string><string>End</string></array>
+<key>PP-PrintTypeValue</key><array><string></string><string>Blank</string><string>Double</string><string></string></array>
+<key>PP-InputSlotValue</key><array><string></string><string>Tray1</string><string>Tray1</string><string></string></array>
+</dict></array></dict></plist>
+)";
+
+class PagewiseConflicts : public PagewiseHost {
+protected:
+    testsupport::RunResult HostWithRules(const std::string& script) {
+        testsupport::run({"/bin/mkdir", "-p", dir.file("pde")});
+        testsupport::writeFile(dir.file("pde") + "/VELORAN 48Q-5t.plist", kNoStapledBlanks);
+        WriteUser(kBypassBlank);
+        testsupport::RunOptions ro;
+        ro.env["HOME"] = dir.path();
+        ro.input = script;
+        return testsupport::run({kHost, "--ppd", kPpd, "--queue", "Office", "--bundle", kPagewise, "--user-prefs",
+                                 dir.file("prefs"), "--admin-prefs", dir.file("admin"), "--pde-plist", dir.file("pde"),
+                                 "--options", dir.file("options.txt")},
+                                ro);
+    }
+};
+
+TEST_F(PagewiseConflicts, PrintWarnsAboutAListInConflictAndWritesTheRowOff) {
+    testsupport::RunResult r = HostWithRules("pane Pagewise\nselect 1001 0\nprint\nalert Cancel\nprint\nalert OK\n");
+    ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
+    EXPECT_NE(r.out.find("the print was cancelled"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("alert: Some pages of the selected list"), std::string::npos) << r.out;
+    EXPECT_EQ(Option("PP-Enable_01"), "false") << "the blank sheet from the bypass tray is written off";
+    EXPECT_EQ(Option("PP-PageNumber_01"), "32");
+    EXPECT_EQ(Option("PP-Enable_02"), "true") << "a printed page may come from there";
+}
+
+TEST_F(PagewiseConflicts, TheEditorsAlertAppliesWhatTheRuleAsksFor) {
+    testsupport::RunResult r =
+        HostWithRules("pane Pagewise\nselect 1001 0\npress 1006\nselect 3006 1\nalert OK\nenter\nprint\n");
+    ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
+    EXPECT_NE(r.out.find("[Paper Tray] Tray 1 (Bypass) => Auto Select"), std::string::npos) << r.out;
+    cf::Value list = cf::readPropertyList(userFile()).get("PP-Array").at(0);
+    EXPECT_EQ(list.get("PP-InputSlotValue").at(1), cf::Value::string("Auto"));
+    EXPECT_EQ(list.get("PP-InputSlotValue").at(2), cf::Value::string("Tray1"));
+    EXPECT_EQ(list.get("PP-PrintTypeValue").at(1), cf::Value::string("Blank")) << "only the tray changes";
+    EXPECT_EQ(Option("PP-Enable_01"), "true");
+    EXPECT_EQ(Option("PP-InputSlot_01"), "AUTO");
+}
+
+}  // namespace
