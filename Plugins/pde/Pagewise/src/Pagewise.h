@@ -239,6 +239,13 @@ public:
 class PunchDlg : public ZRSubWindow {};
 class PunchDlg1M : public PunchDlg {
 public:
+    void CMMakeCTLtable() override;
+    void CMInitialize(void* context) override;
+    void CMWillShow() override;
+    void CMActEvent(pde::Control* sender, int32_t controlID, bool* outDoUpdate) override;
+
+    _PagewisePluginContextBlock* mDialogData = nullptr;
+    PDEControlTableRef mCTLtableRef = nullptr;
     pde::Outlet<pde::Control> oPunchHolePunchChoiceList{this, "oPunchHolePunchChoiceList"};
     pde::Outlet<pde::Control> oPunchHolePunchOffCheckBox{this, "oPunchHolePunchOffCheckBox"};
     pde::Outlet<pde::Control> oPunchOKButton{this, "oPunchOKButton"};
@@ -247,6 +254,13 @@ public:
 class StapleDlg : public ZRSubWindow {};
 class StapleDlg1M : public StapleDlg {
 public:
+    void CMMakeCTLtable() override;
+    void CMInitialize(void* context) override;
+    void CMWillShow() override;
+    void CMActEvent(pde::Control* sender, int32_t controlID, bool* outDoUpdate) override;
+
+    _PagewisePluginContextBlock* mDialogData = nullptr;
+    PDEControlTableRef mCTLtableRef = nullptr;
     pde::Outlet<pde::Control> oStapleStapleChoiceList{this, "oStapleStapleChoiceList"};
     pde::Outlet<pde::Control> oStapleStapleOffCheckBox{this, "oStapleStapleOffCheckBox"};
     pde::Outlet<pde::Control> oStapleOKButton{this, "oStapleOKButton"};

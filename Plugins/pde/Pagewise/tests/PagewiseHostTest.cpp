@@ -218,3 +218,20 @@ TEST_F(PagewiseConflicts, TheEditorsAlertAppliesWhatTheRuleAsksFor) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PagewiseHost, TheListsPunchAndStapleOptionsComeFromTheirDialogs) {
+    WriteUser(kTwoLists);
+    testsupport::RunResult r = Host(
+        "pane Pagewise\nselect 1001 1\npress 1006\n"
+        "press 3002\nset 5001 3holes\nenter\n"
+        "press 3004\nset 4001 2Staples\nescape\n"  // Cancel keeps the staple option
+        "enter\nprint\n");
+    ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
+    cf::Value list = cf::readPropertyList(userFile()).get("PP-Array").at(1);
+    EXPECT_EQ(list.get("PP-PunchOfDlg"), cf::Value::string("3holes"));
+    EXPECT_EQ(list.get("PP-StapleOfDlg"), cf::Value::string("1StapleLeft"));
+}
+
+}  // namespace
