@@ -106,6 +106,7 @@ private:
     bool userFileWritable();
     int32_t selectedList();
     void selectList(int32_t row);
+    void takeSelection(int32_t row);
     void prepareNewList();
     int32_t openEditor();
     void moveList(int32_t from, int32_t to);

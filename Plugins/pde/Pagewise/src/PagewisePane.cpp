@@ -208,6 +208,12 @@ void PagewiseMain1M::selectList(int32_t row) {
         oPagewiseListView->reloadData();
         oPagewiseListView->setSelectedRow(row);
     }
+    takeSelection(row);
+}
+
+// The selected list becomes the current one; no selection: the first, unnamed.
+void PagewiseMain1M::takeSelection(int32_t row) {
+    if (!mDialogData) return;
     if (row < 0 || row >= PagewiseListCount(mDialogData)) {
         mDialogData->listEditDialogListIndex = 0;
         mDialogData->listEditDialogListName.clear();
@@ -369,14 +375,4 @@ bool PagewiseMain1M::selectionShouldChangeInTableView(pde::TableView*) {
     return mDialogData && mDialogData->listEditEnableOverall;
 }
 
-void PagewiseMain1M::tableViewSelectionDidChange(pde::TableView* table) {
-    int32_t row = table ? table->SelectedRow() : -1;
-    if (!mDialogData) return;
-    if (row < 0 || row >= PagewiseListCount(mDialogData)) {
-        mDialogData->listEditDialogListIndex = 0;
-        mDialogData->listEditDialogListName.clear();
-        return;
-    }
-    mDialogData->listEditDialogListIndex = row;
-    mDialogData->listEditDialogListName = mDialogData->mainDialogListNameTable[static_cast<size_t>(row)].listName;
-}
+void PagewiseMain1M::tableViewSelectionDidChange(pde::TableView* table) { takeSelection(table ? table->SelectedRow() : -1); }
