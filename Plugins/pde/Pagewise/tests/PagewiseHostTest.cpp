@@ -235,3 +235,42 @@ TEST_F(PagewiseHost, TheListsPunchAndStapleOptionsComeFromTheirDialogs) {
 }
 
 }  // namespace
+
+namespace {
+
+// Whether the line of a control in a "show" listing says it is greyed out.
+bool Greyed(const std::string& listing, const std::string& id) {
+    size_t at = listing.find("\n" + id + " ");
+    if (at == std::string::npos) return false;
+    size_t end = listing.find('\n', at + 1);
+    return listing.substr(at, end - at).find("[greyed]") != std::string::npos;
+}
+
+TEST_F(PagewiseHost, ThePanesButtonsFollowTheSelectionAndTheNumberOfLists) {
+    WriteUser(kTwoLists);
+    testsupport::RunResult r = Host("pane Pagewise\nselect 1001 0\nshow\nselect 1001 1\nshow\n");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    size_t second = r.out.find("== ", r.out.find("== ") + 1);
+    std::string first = r.out.substr(0, second), last = r.out.substr(second);
+    EXPECT_TRUE(Greyed(first, "1002")) << "the first list cannot move up\n" << first;
+    EXPECT_FALSE(Greyed(first, "1003"));
+    EXPECT_FALSE(Greyed(last, "1002"));
+    EXPECT_TRUE(Greyed(last, "1003")) << "the last cannot move down";
+
+    // Ten lists: no more can be added. A preset never turns the box off.
+    std::string lists;
+    for (int i = 0; i < 10; ++i)
+        lists += "<dict><key>PP-Name</key><string>L" + std::to_string(i) +
+                 "</string><key>PP-PageNumber</key><array><string>Body</string><string>End</string></array></dict>";
+    WriteUser("<plist version=\"1.0\"><dict><key>PagewiseSetting</key><string>True</string><key>PP-Array</key><array>" +
+              lists + "</array></dict></plist>");
+    testsupport::writeFile(dir.file("preset.txt"), "PagewiseSetting=False PP-PrintType=Blank\n");
+    r = Host("pane Pagewise\npreset " + dir.file("preset.txt") + "\nselect 1001 9\nshow\nprint\n");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_TRUE(Greyed(r.out, "1004")) << r.out;
+    EXPECT_FALSE(Greyed(r.out, "1005"));
+    EXPECT_EQ(Option("PagewiseSetting"), "True");
+    EXPECT_EQ(Option("PagewiseListName"), "L9");
+}
+
+}  // namespace
