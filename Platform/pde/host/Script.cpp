@@ -2,6 +2,9 @@
 
 #include <strings.h>
 
+#include <climits>
+#include <cstdlib>
+
 #include <ostream>
 
 #include "pde/ControlData.h"
@@ -24,6 +27,7 @@ const char kScriptHelp[] =
     "                        text (rest of the line, \"quotes\" optional), a stepper up or down\n"
     "  type CONTROL TEXT     type into a text field; editing ends with the next action\n"
     "  press CONTROL         press a button (or any control that holds no value)\n"
+    "  select CONTROL ROW    click row ROW (0-based) of a list\n"
     "  enter | escape        press the front dialog's Enter or Escape button\n"
     "  alert ANSWER          answer the alert that the previous line raised: a button title\n"
     "                        or its 0-based index; an alert needs it on the very next line\n"
@@ -76,7 +80,7 @@ std::string kindText(uint32_t kind) {
 }
 
 bool isModalCommand(const std::string& command) {
-    for (const char* c : {"set", "type", "press", "enter", "escape", "show", "alert", "wait", "picture"}) {
+    for (const char* c : {"set", "type", "press", "select", "enter", "escape", "show", "alert", "wait", "picture"}) {
         if (command == c) return true;
     }
     return false;
@@ -174,6 +178,22 @@ bool ScriptRunner::execute(const Line& line) {
         }
         fail(line, "no pane \"" + line.rest + "\"");
         return false;
+    }
+    if (c == "select") {
+        if (!front) {
+            fail(line, "no pane is shown");
+            return false;
+        }
+        int32_t id = controlOf(line, front);
+        if (id == 0) return false;
+        char* end = nullptr;
+        long row = strtol(line.value.c_str(), &end, 10);
+        if (line.value.empty() || *end != '\0' || row < 0 || row > INT32_MAX) {
+            fail(line, "a row is a number from 0");
+            return false;
+        }
+        if (dialog_->SelectRow(front, id, static_cast<int32_t>(row), &why) != 0) fail(line, why);
+        return error_.empty();
     }
     if (c == "set" || c == "type" || c == "press") {
         if (!front) {

@@ -514,6 +514,8 @@ void SummaryOf(ViewRecord* r, cf::MutableArray* labels, cf::MutableArray* values
     ZRSession session = sessionOf(r);
     for (int32_t i = 0; i < 4096 && rows[i].controlID != 0; ++i) {
         PDEControlData* d = PDEControlDataGetByID(r->table.get(), rows[i].controlID);
+        // A custom row without a control of its own is the view's alone to write.
+        if (!d && rows[i].custom) r->view->CMSummary(rows[i], labels, values, indent);
         if (!d || (d->control && d->control->hidden)) continue;
         labels->append(ZRCopyLocalizedStringFromTableInBundle(session, cf::Value::string(rows[i].labelKey ? rows[i].labelKey : ""),
                                                               "Localizable", nullptr));
@@ -847,6 +849,28 @@ int PrintDialog::Press(ViewRecord* r, int32_t controlID, std::string* error) {
     }
     if (!endEditing(r, error)) return -1;
     return act(r, d);
+}
+
+int PrintDialog::SelectRow(ViewRecord* r, int32_t controlID, int32_t row, std::string* error) {
+    std::string ignored;
+    if (!error) error = &ignored;
+    PDEControlData* d = reachableControl(*impl_, r, controlID, error);
+    if (!d) return -1;
+    auto* table = dynamic_cast<TableView*>(d->control);
+    if (!table) {
+        *error = "control " + std::to_string(controlID) + " is not a list";
+        return -1;
+    }
+    if (row < 0 || row >= static_cast<int32_t>(table->Rows().size())) {
+        *error = "list " + std::to_string(controlID) + " has no row " + std::to_string(row);
+        return -1;
+    }
+    if (!endEditing(r, error)) return -1;
+    // A row the list refuses stays unselected, as a click on it would.
+    bool selected = table->selectRow(row);
+    deliverAlertEnds(r);
+    if (selected) UpdatePass(r, true);
+    return 0;
 }
 
 int PrintDialog::PressKey(ViewRecord* r, bool enter, std::string* error) {

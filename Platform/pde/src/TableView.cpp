@@ -9,6 +9,8 @@ int32_t TableDataSource::numberOfRowsInTableView(TableView*) { return 0; }
 cf::Value TableDataSource::tableViewObjectValueForTableColumn(TableView*, const std::string&, int32_t) { return {}; }
 void TableDataSource::tableViewWillDisplayCell(TableView*, Cell*, const std::string&, int32_t) {}
 bool TableDataSource::selectionShouldChangeInTableView(TableView*) { return true; }
+bool TableDataSource::tableViewShouldSelectRow(TableView*, int32_t) { return true; }
+void TableDataSource::tableViewSelectionDidChange(TableView*) {}
 
 namespace {
 constexpr int32_t kMaxRows = 100000;  // a data source that claims more is cut here
@@ -38,7 +40,9 @@ void TableView::reloadData() {
 bool TableView::selectRow(int32_t row) {
     if (row < 0 || row >= static_cast<int32_t>(rows_.size())) return false;
     if (dataSource && !dataSource->selectionShouldChangeInTableView(this)) return false;
+    if (dataSource && !dataSource->tableViewShouldSelectRow(this, row)) return false;
     selected_ = row;
+    if (dataSource) dataSource->tableViewSelectionDidChange(this);
     return true;
 }
 

@@ -149,6 +149,10 @@ public:
     int SetControl(ViewRecord* view, int32_t controlID, const std::string& value, std::string* error);
     int TypeText(ViewRecord* view, int32_t controlID, const std::string& text, std::string* error);
     int Press(ViewRecord* view, int32_t controlID, std::string* error);
+    // A click on row (0-based) of a list control; an update pass follows when
+    // the list takes it (a refused row stays unselected). 0, or -1 with *error
+    // for a row the list does not have.
+    int SelectRow(ViewRecord* view, int32_t controlID, int32_t row, std::string* error);
     // Enter presses the view's Enter button, Escape its Escape button.
     int PressKey(ViewRecord* view, bool enter, std::string* error);
     // Every control back to its default, then CMResetPane and an update pass.

@@ -34,6 +34,10 @@ public:
     virtual cf::Value tableViewObjectValueForTableColumn(TableView* table, const std::string& column, int32_t row);
     virtual void tableViewWillDisplayCell(TableView* table, Cell* cell, const std::string& column, int32_t row);
     virtual bool selectionShouldChangeInTableView(TableView* table);
+    // Whether the row may become the selection (after the selection may change at all).
+    virtual bool tableViewShouldSelectRow(TableView* table, int32_t row);
+    // The selection changed (selectRow or selectNone).
+    virtual void tableViewSelectionDidChange(TableView* table);
 };
 
 // A list control ('datb'). reloadData asks the data source again and keeps
@@ -55,6 +59,8 @@ public:
     void reloadData();
     // What a click on a row does: false when the data source refuses the selection.
     bool selectRow(int32_t row);
+    // Selects the row as the program does: no question, no notice (-1 for none).
+    void setSelectedRow(int32_t row) { selected_ = row; }
 
 private:
     std::vector<Row> rows_;

@@ -1,0 +1,44 @@
+// The numbered job options of the current list: PP-Enable_01 and its
+// siblings, one entry per cover and per range row, for the filter's
+// per-page PJL rules.
+#pragma once
+
+#include <functional>
+
+#include "PagewiseContext.h"
+
+// The paper of one tray, as the writer reads the framework's tray record.
+struct PagewiseTray {
+    bool enable = false;
+    std::string inputSlotKey, mediaTypeKey, mediaColorKey, prepunchedKey, mediaWeightKey;
+};
+struct PagewiseTrays {
+    std::vector<PagewiseTray> trays;
+    PagewiseTray current;  // the job's tray
+};
+// The trays of the detail view's record; none without one.
+PagewiseTrays PagewiseTraysOf(const TrayViewInfo* record);
+// Refreshes the detail view's tray record from the job (nothing without one).
+void PagewiseRefreshTrayRecord(_PagewisePluginContextBlock* context);
+
+// A job-ticket value by key; null when the job has none.
+using PagewiseTicket = std::function<cf::Value(const std::string&)>;
+
+struct PagewiseWriterInput {
+    uint16_t maxDetailCount = kPagewiseDefaultMaxDetail;
+    bool enabled = false;
+    const ListRows* rows = nullptr;
+    const PagewiseTrays* trays = nullptr;
+    cf::Value pjlArgument;          // "PjlArgument" of the custom-info section
+    bool stapleOptionEnable = false;  // "ListEdit"/"PP-StapleOption"/"Enable"
+    PagewiseTicket ticket;
+};
+
+void PagewiseWriteJobOptions(const PagewiseWriterInput& input, PMPrintSettings settings);
+// The writer over the context block and the session's job ticket; 0.
+int _ListEditSaveDataJobTicket(_PagewisePluginContextBlock* context, PDEControlTableRef table,
+                               PMPrintSettings settings);
+
+// Stores the hexadecimal form of text under key.
+void _ZRDictionarySetValueBugFix(PMPrintSettings settings, const std::string& key, const std::string& text);
+void _CFDictionarySetValueBugFix(cf::MutableDictionary* dictionary, const std::string& key, const std::string& text);

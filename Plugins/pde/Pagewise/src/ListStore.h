@@ -1,0 +1,45 @@
+// The per-page lists in UserPList (container 2): PP-Array of list
+// dictionaries, each with its rows as eleven parallel arrays.
+//
+// What is stored and what is shown never disagree on positions: every
+// reader and every writer goes through UsableLists, which leaves out the
+// lists that cannot be loaded and names the unnamed ones, so list i of the
+// name table is entry i of the array the writers store. A broken list stays
+// in the file until the user saves something; then it is dropped.
+#pragma once
+
+#include "PagewiseContext.h"
+
+// A stored list that loads, with the name it shows.
+struct UsableList {
+    cf::Value entry;  // the dictionary, its PP-Name set to name
+    std::string name;
+    ListRows rows;
+    int64_t count = 0;
+};
+
+// The row count of a stored list: the longest of its row arrays.
+int64_t _GetMaxArrayCount(const cf::Value& list);
+// Loads one stored list into rows (maxDetailCount + 3 of them); false when it is broken.
+bool PagewiseLoadStoredList(_PagewisePluginContextBlock* context, const cf::Value& list, ListRows* rows,
+                            int64_t* count);
+std::vector<UsableList> UsableLists(_PagewisePluginContextBlock* context, const cf::Value& array);
+
+int MyMainBrowserLoadDataArgument(cf::Value* selectedName, _PagewisePluginContextBlock* context,
+                                  PMPrintSettings userSettings);
+void MyListEditBrowserLoadDataAllArgument(_PagewisePluginContextBlock* context, PMPrintSettings userSettings);
+int64_t MyListEditBrowserLoadDataArgument(_PagewisePluginContextBlock* context);
+int _ListEditSaveDataPropertyList(_PagewisePluginContextBlock* context, PDEControlTableRef table,
+                                  PMPrintSettings settings);
+int ListEditSaveData(_PagewisePluginContextBlock* context, PDEControlTableRef table, PMPrintSettings settings,
+                     int32_t container);
+int MyBrowserSaveSortedList(_PagewisePluginContextBlock* context);
+cf::Value PagewiseMainGetNewListNameArgument(_PagewisePluginContextBlock* context);
+int PagewiseMainDeleteListArgument(const cf::Value& listName, _PagewisePluginContextBlock* context);
+void DeleteListDetailTableArgument(int32_t numberOfLists, int64_t index, _PagewisePluginContextBlock* context);
+void MyBrowserTableClearArgument(_PagewisePluginContextBlock* context);
+void MyBrowserClearRowsArgument(_PagewisePluginContextBlock* context, int32_t row);
+int PagewiseMainReLoadDataArgument(_PagewisePluginContextBlock* context, int64_t selectedRow);
+
+// The number of used name-table rows (up to the first empty name, at most 10).
+int32_t PagewiseListCount(const _PagewisePluginContextBlock* context);

@@ -1,0 +1,61 @@
+#include "PagewiseContext.h"
+
+#include <cctype>
+
+#include "common/CFUtilities.h"
+#include "pde/Localization.h"
+#include "pde/SettingsFiles.h"
+
+ListRows* _PagewisePluginContextBlock::currentRows() {
+    if (listEditDialogListIndex < 0 || listEditDialogListIndex >= kPagewiseListTables) return nullptr;
+    ListRows& rows = listEditDialogDetailListTable[static_cast<size_t>(listEditDialogListIndex)];
+    return rows.empty() ? nullptr : &rows;
+}
+
+int64_t* _PagewisePluginContextBlock::currentCount() {
+    if (listEditDialogListIndex < 0 || listEditDialogListIndex >= kPagewiseListTables) return nullptr;
+    return &listEditDialogDetailListCount[static_cast<size_t>(listEditDialogListIndex)];
+}
+
+uint16_t PagewiseMaxDetailCount(const cf::Value& section) {
+    cf::Value listEdit = CFDictionaryGetValueWithType(section, "ListEdit", kZRTypeDictionary);
+    cf::Value enable = CFDictionaryGetValueWithType(listEdit, "PP-Enable", kZRTypeDictionary);
+    cf::Value max = CFDictionaryGetValueWithType(enable, "MaxValue", kZRTypeNumber);
+    std::optional<int64_t> n = max.asInteger();
+    if (!n) return kPagewiseDefaultMaxDetail;
+    auto value = static_cast<int16_t>(*n);  // the file's number is a signed 16-bit value
+    if (value < 1) return kPagewiseDefaultMaxDetail;
+    return value > kPagewiseMaxDetailLimit ? kPagewiseMaxDetailLimit : static_cast<uint16_t>(value);
+}
+
+void PagewiseContextInitialize(_PagewisePluginContextBlock* context, ZRSession session) {
+    context->session = session;
+    context->mainDialogListNameTable.assign(kPagewiseListTables, _ListMainTable());
+    context->maxDetailCount = kPagewiseDefaultMaxDetail;
+    cf::Value product = PDECoreGetPPDProductNameArgument(session);
+    if (!product.isNull())
+        context->maxDetailCount = PagewiseMaxDetailCount(MyPListCreateCustomInfoDictionary(product, "Pagewise", session));
+    for (size_t i = 0; i < kPagewiseListTables; ++i) {
+        context->listEditDialogDetailListTable[i].assign(static_cast<size_t>(context->maxDetailCount) + 3,
+                                                         _ListDetailTable());
+        context->listEditDialogDetailListCount[i] = 0;
+    }
+    context->listEditDialogPaperViewTable = std::make_unique<_ListEditPaperViewTable>();
+}
+
+std::string PagewiseText(const cf::Value& value) {
+    return value.is(cf::Type::String) ? *value.asString() : std::string();
+}
+
+bool PagewiseEqualNoCase(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (tolower(static_cast<unsigned char>(a[i])) != tolower(static_cast<unsigned char>(b[i]))) return false;
+    return true;
+}
+
+std::string PagewiseLocalized(ZRSession session, const char* key, const char* table) {
+    cf::Value v = ZRCopyLocalizedStringFromTableInBundle(session, cf::Value::string(key), table, nullptr);
+    return v.is(cf::Type::String) ? *v.asString() : std::string(key);
+}
+

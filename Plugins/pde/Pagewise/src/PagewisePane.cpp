@@ -1,0 +1,378 @@
+#include "ConstraintEvaluator.h"
+#include "ListStore.h"
+#include "Pagewise.h"
+#include "pde/Alerts.h"
+#include "pde/PPD.h"
+#include "pde/SettingsFiles.h"
+
+namespace {
+
+constexpr int32_t kSettingBoxID = 1000;
+constexpr int32_t kListNameSummaryID = 1007;
+
+constexpr int32_t kListNameRelated[] = {3000};
+constexpr int32_t kPageNumberRelated[] = {3201, 3203};
+constexpr int32_t kPrintTypeRelated[] = {3204};
+constexpr int32_t kInputSlotRelated[] = {3206};
+constexpr int32_t kPunchSetRelated[] = {3208};
+constexpr int32_t kTextOnTabRelated[] = {3213};
+constexpr int32_t kStapleRelated[] = {3214};
+constexpr int32_t kStapleOptionRelated[] = {4000};
+constexpr int32_t kPunchOptionRelated[] = {5000};
+constexpr _ST_RELATED_ID kRelListName{1, kListNameRelated};
+constexpr _ST_RELATED_ID kRelPageNumber{2, kPageNumberRelated};
+constexpr _ST_RELATED_ID kRelPrintType{1, kPrintTypeRelated};
+constexpr _ST_RELATED_ID kRelInputSlot{1, kInputSlotRelated};
+constexpr _ST_RELATED_ID kRelPunchSet{1, kPunchSetRelated};
+constexpr _ST_RELATED_ID kRelTextOnTab{1, kTextOnTabRelated};
+constexpr _ST_RELATED_ID kRelStaple{1, kStapleRelated};
+constexpr _ST_RELATED_ID kRelStapleOption{1, kStapleOptionRelated};
+constexpr _ST_RELATED_ID kRelPunchOption{1, kPunchOptionRelated};
+
+// The bundle's key table: it covers the editor and the punch and staple dialogs too.
+constexpr _KEYTABLE_UICST_PPD SetupPPDKeyTablePagewiseMain1M[] = {
+    {"PagewiseSetting", 1000, nullptr},
+    {"PP-PunchOption", 1200, nullptr},
+    {"PP-StapleOption", 1201, nullptr},
+    {"PP-ListName", 3001, &kRelListName},
+    {"PP-PageNumber", 3202, &kRelPageNumber},
+    {"PP-PrintType", 3205, &kRelPrintType},
+    {"PP-InputSlot", 3207, &kRelInputSlot},
+    {"PP-PunchSet", 3209, &kRelPunchSet},
+    {"PP-IndexPrint", 3210, nullptr},
+    {"PP-TabPosition", 3211, nullptr},
+    {"PP-TextOnTab", 3212, &kRelTextOnTab},
+    {"PP-StapleSet", 3215, &kRelStaple},
+    {"PP-FinishStapling", 3216, &kRelStaple},
+    {"PP-StapleOption", 4001, &kRelStapleOption},
+    {"PP-StapleOptOff", 4005, nullptr},
+    {"PP-PunchOption", 5001, &kRelPunchOption},
+    {"PP-PunchOptOff", 5005, nullptr},
+    {"", 0, nullptr},
+};
+static_assert(std::size(SetupPPDKeyTablePagewiseMain1M) == 18);
+
+constexpr _SummaryKeyTable kSummaryKeyTable[] = {
+    {kSettingBoxID, "Pagewise_PagewiseSetting", 0},
+    {kListNameSummaryID, "Pagewise_ListName", 1},
+    {0, nullptr, 0},
+};
+
+}  // namespace
+
+void PagewiseMain1M::CMMakeCTLtable() {
+    const ControlTableEntry table[] = {
+        {1000, oPagewiseSettingCheckBox, kControlKindCheckBox, "PagewiseSetting"},
+        {1001, oPagewiseListView.get(), kControlKindDataBrowser, nullptr},
+        {1002, oPagewiseListUpButton, kControlKindPushButton, nullptr},
+        {1003, oPagewiseListDownButton, kControlKindPushButton, nullptr},
+        {1004, oPagewiseAddButton, kControlKindPushButton, nullptr},
+        {1005, oPagewiseDeleteButton, kControlKindPushButton, nullptr},
+        {1006, oPagewiseEditButton, kControlKindPushButton, nullptr},
+        {1500, oPagewiseSettingCheckIcon, kControlKindIcon, nullptr},
+        {0, nullptr, 0, nullptr},
+    };
+    mCTLtableRef = SpInitControls(table);
+}
+
+void PagewiseMain1M::CMInitialize(void* context) {
+    mDialogData = static_cast<_PagewisePluginContextBlock*>(context);
+    if (mDialogData) MAX_DETAILCOUNT = static_cast<uint16_t>(mDialogData->maxDetailCount + 2);
+}
+
+void PagewiseMain1M::CMSetSubWindow(const std::string& kind, ZRSubWindow* window) {
+    if (kind == "ListEdit" && !oListEditWindow) oListEditWindow = window;
+}
+
+void PagewiseMain1M::CMWillShow() { mShown = true; }
+
+const _KEYTABLE_UICST_PPD* PagewiseMain1M::CMPPDKeyTable(int32_t* count) {
+    if (count) *count = static_cast<int32_t>(std::size(SetupPPDKeyTablePagewiseMain1M));
+    return SetupPPDKeyTablePagewiseMain1M;
+}
+
+const _SummaryKeyTable* PagewiseMain1M::CMSummaryTable() { return kSummaryKeyTable; }
+
+void PagewiseMain1M::CMSummary(const _SummaryKeyTable& row, cf::MutableArray* labels, cf::MutableArray* values,
+                               bool) {
+    if (row.controlID != kListNameSummaryID || !mDialogData || !labels || !values) return;
+    if (!mDialogData->listEditEnableOverall) return;
+    int64_t index = mDialogData->listEditDialogListIndex;
+    if (index < 0 || index >= PagewiseListCount(mDialogData)) return;
+    labels->append(SpLocalizedString(cf::Value::string(row.labelKey)));
+    values->append(cf::Value::string(mDialogData->mainDialogListNameTable[static_cast<size_t>(index)].listName));
+}
+
+cf::Value PagewiseMain1M::CMPanelName_UnLocalizedKey() { return cf::Value::string("Pagewise_Title"); }
+
+int32_t PagewiseMain1M::CMSaveValues(PMPrintSettings settings, int32_t) {
+    // A pane never shown has no selection of its own: the job's list name stands.
+    if (!settings || !mDialogData || !mShown) return 0;
+    int64_t index = mDialogData->listEditDialogListIndex;
+    if (index < 0 || index >= PagewiseListCount(mDialogData)) return 0;
+    const std::string& name = mDialogData->mainDialogListNameTable[static_cast<size_t>(index)].listName;
+    ZRDictionarySetValue(settings, "PP-Select", cf::Value::string(name));
+    ZRDictionarySetValue(settings, "PagewiseListName", cf::Value::string(name));
+    return 0;
+}
+
+int32_t PagewiseMain1M::CMLoadValues(PMPrintSettings settings, int32_t container, bool) {
+    if (container != 2 || !mDialogData) return 0;
+    cf::Value selected;  // read, not used to select
+    MyMainBrowserLoadDataArgument(&selected, mDialogData, settings);
+    MyListEditBrowserLoadDataAllArgument(mDialogData, settings);
+    return 0;
+}
+
+void PagewiseMain1M::CMLoadValueIfPresetFromID(int32_t controlID, bool* ifLoad) {
+    if (ifLoad) *ifLoad = controlID != kSettingBoxID;
+}
+
+bool PagewiseMain1M::CMIsLoadPreference(PMPrintSettings) { return true; }
+
+bool PagewiseMain1M::CMIsSavePreference(uint8_t*) {
+    ZRSession session = mDialogData ? mDialogData->session : nullptr;
+    return IsUserPListWritable(PDECoreGetPPDProductNameArgument(session), PDECoreGetPrintQueueNameArgument(session));
+}
+
+void PagewiseMain1M::postRestoreValues() {
+    if (!mDialogData) return;
+    int32_t lists = PagewiseListCount(mDialogData);
+    if (lists == 0) {
+        SpSetDefault();
+        return;
+    }
+    cf::Value wanted = ZRDictionaryGetValue(PDECoreGetPrintSettingZRDictionary(mDialogData->session), "PagewiseListName");
+    if (wanted.isNull()) return;
+    int64_t chosen = 0;
+    for (int32_t i = 0; i < lists; ++i)
+        if (mDialogData->mainDialogListNameTable[static_cast<size_t>(i)].listName == PagewiseText(wanted)) {
+            chosen = i;
+            break;
+        }
+    mDialogData->listEditDialogListIndex = chosen;
+    mDialogData->listEditDialogListName = mDialogData->mainDialogListNameTable[static_cast<size_t>(chosen)].listName;
+}
+
+bool PagewiseMain1M::CMShouldPrint() {
+    if (!mDialogData) return true;
+    const ConstraintHelpTable* rules = PDECoreGetCSTHelpTablePtrArgument(mDialogData->session, false);
+    if (rules && rules->ruleCount > 0) oPPCstUpdateUIConstraintsFullArgument(mDialogData, mDialogData->listEditCtlTable, true);
+    if (!mDialogData->listEditEnableOverall) return true;
+    int64_t index = mDialogData->listEditDialogListIndex;
+    if (index < 0 || index >= PagewiseListCount(mDialogData)) return true;
+    if (!mDialogData->mainDialogListNameTable[static_cast<size_t>(index)].conflict) return true;
+    std::string warning = PagewiseLocalized(mDialogData->session, "PagewiseMain1MOnOK");
+    if (warning == "PagewiseMain1MOnOK") return true;  // no text: nothing to ask
+    return MyShowAlertForActEvtArgument(2, cf::Value::string(warning), cf::Value(), 2, 1, mDialogData->okButtonString,
+                                        mDialogData->canselButtonString, cf::Value(), 0,
+                                        mDialogData->session) != 0;
+}
+
+int32_t PagewiseMain1M::numberOfRowsInTableView(pde::TableView*) { return PagewiseListCount(mDialogData); }
+
+cf::Value PagewiseMain1M::tableViewObjectValueForTableColumn(pde::TableView*, const std::string& column, int32_t row) {
+    if (column != "name" || row < 0 || row >= PagewiseListCount(mDialogData)) return {};
+    return cf::Value::string(mDialogData->mainDialogListNameTable[static_cast<size_t>(row)].listName);
+}
+
+// ---- events ----
+
+namespace {
+
+constexpr int32_t kUpID = 1002, kDownID = 1003, kAddID = 1004, kDeleteID = 1005, kEditID = 1006;
+
+}  // namespace
+
+bool PagewiseMain1M::settingOn() { return oPagewiseSettingCheckBox && oPagewiseSettingCheckBox->state == 1; }
+
+void PagewiseMain1M::setSetting(bool on) {
+    PDEControlDataRef box = PDEControlDataGetByID(mCTLtableRef, kSettingBoxID);
+    PDEControlDataSetIntValue(box, on ? 1 : 0, 0);
+    PDEControlDataUpdateSetting(box);
+}
+
+bool PagewiseMain1M::userFileWritable() {
+    ZRSession session = mDialogData ? mDialogData->session : nullptr;
+    return IsUserPListWritable(PDECoreGetPPDProductNameArgument(session), PDECoreGetPrintQueueNameArgument(session));
+}
+
+int32_t PagewiseMain1M::selectedList() {
+    int32_t row = oPagewiseListView ? oPagewiseListView->SelectedRow() : -1;
+    return row >= 0 && row < PagewiseListCount(mDialogData) ? row : -1;
+}
+
+void PagewiseMain1M::selectList(int32_t row) {
+    if (!mDialogData) return;
+    if (oPagewiseListView) {
+        oPagewiseListView->reloadData();
+        oPagewiseListView->setSelectedRow(row);
+    }
+    takeSelection(row);
+}
+
+// The selected list becomes the current one; no selection: the first, unnamed.
+void PagewiseMain1M::takeSelection(int32_t row) {
+    if (!mDialogData) return;
+    if (row < 0 || row >= PagewiseListCount(mDialogData)) {
+        mDialogData->listEditDialogListIndex = 0;
+        mDialogData->listEditDialogListName.clear();
+        return;
+    }
+    mDialogData->listEditDialogListIndex = row;
+    mDialogData->listEditDialogListName = mDialogData->mainDialogListNameTable[static_cast<size_t>(row)].listName;
+}
+
+// A new list at the end, with the first free default name and the PPD's punch and staple options.
+void PagewiseMain1M::prepareNewList() {
+    mDialogData->listEditDialogListEdit = 0;
+    mDialogData->listEditDialogListIndex = PagewiseListCount(mDialogData);
+    mDialogData->listEditDialogListName = PagewiseText(PagewiseMainGetNewListNameArgument(mDialogData));
+    PPDReference ppd;
+    if (GetPPDReference(mDialogData->session, &ppd, 0) != 0) return;
+    if (mDialogData->listEditPunchOptionKey.empty())
+        mDialogData->listEditPunchOptionKey = PagewiseText(PDECustomGetPPDDefaultItem(ppd, "PP-PunchOption"));
+    if (mDialogData->listEditStapleOptionKey.empty())
+        mDialogData->listEditStapleOptionKey = PagewiseText(PDECustomGetPPDDefaultItem(ppd, "PP-StapleOption"));
+}
+
+int32_t PagewiseMain1M::openEditor() { return oListEditWindow ? oListEditWindow->willShow(this, false) : 2; }
+
+void PagewiseMain1M::CMActEvent(pde::Control*, int32_t controlID, bool* outDoUpdate) {
+    if (!mDialogData) return;
+    switch (controlID) {
+    case kSettingBoxID: mEventSettingCheckBox(outDoUpdate); break;
+    case kUpID: mEventListUpButton(outDoUpdate); break;
+    case kDownID: mEventListDownButton(outDoUpdate); break;
+    case kAddID: mEventAddButton(outDoUpdate); break;
+    case kDeleteID: mEventDeleteButton(outDoUpdate); break;
+    case kEditID: mEventEditButton(outDoUpdate); break;
+    default: break;
+    }
+}
+
+void PagewiseMain1M::mEventSettingCheckBox(bool* outDoUpdate) {
+    mSetListViewEnableDisable();
+    if (!settingOn() || PagewiseListCount(mDialogData) > 0 || !userFileWritable()) return;
+    prepareNewList();
+    if (mDialogData->listEditDialogListName.empty()) return;
+    if (openEditor() == 2) {
+        setSetting(false);
+        mSetListViewEnableDisable();
+        if (outDoUpdate) *outDoUpdate = false;
+        return;
+    }
+    selectList(0);
+}
+
+void PagewiseMain1M::moveList(int32_t from, int32_t to) {
+    auto& names = mDialogData->mainDialogListNameTable;
+    std::swap(names[static_cast<size_t>(from)], names[static_cast<size_t>(to)]);
+    std::swap(mDialogData->listEditDialogDetailListTable[static_cast<size_t>(from)],
+              mDialogData->listEditDialogDetailListTable[static_cast<size_t>(to)]);
+    std::swap(mDialogData->listEditDialogDetailListCount[static_cast<size_t>(from)],
+              mDialogData->listEditDialogDetailListCount[static_cast<size_t>(to)]);
+    selectList(to);
+    MyBrowserSaveSortedList(mDialogData);
+}
+
+void PagewiseMain1M::mEventListUpButton(bool*) {
+    int32_t i = selectedList();
+    if (i > 0) moveList(i, i - 1);
+}
+
+void PagewiseMain1M::mEventListDownButton(bool*) {
+    int32_t i = selectedList();
+    if (i >= 0 && i + 1 < PagewiseListCount(mDialogData)) moveList(i, i + 1);
+}
+
+void PagewiseMain1M::mEventAddButton(bool*) {
+    if (PagewiseListCount(mDialogData) >= kPagewiseMaxLists) return;
+    int32_t before = selectedList();
+    prepareNewList();
+    if (mDialogData->listEditDialogListName.empty()) return;
+    int32_t added = static_cast<int32_t>(mDialogData->listEditDialogListIndex);
+    if (openEditor() == 1) selectList(added < PagewiseListCount(mDialogData) ? added : before);
+    else selectList(before);
+}
+
+void PagewiseMain1M::mEventDeleteButton(bool* outDoUpdate) {
+    int32_t lists = PagewiseListCount(mDialogData), i = selectedList();
+    if (lists == 0 || i < 0) return;
+    mDialogData->listEditDialogListIndex = i;
+    std::string name = mDialogData->mainDialogListNameTable[static_cast<size_t>(i)].listName;
+    std::string text = PagewiseLocalized(mDialogData->session, "Pagewise_DeleteAlert", "Core");
+    if (size_t at = text.find("%@"); at != std::string::npos) text.replace(at, 2, name);
+    if (MyShowAlertForActEvtArgument(2, cf::Value::string(text), cf::Value(), 2, 1, mDialogData->okButtonString,
+                                     mDialogData->canselButtonString, cf::Value(), 0, mDialogData->session) != 1)
+        return;
+    DeleteListDetailTableArgument(lists, i, mDialogData);
+    PagewiseMainDeleteListArgument(cf::Value::string(name), mDialogData);
+    selectList(i == lists - 1 ? i - 1 : i);
+    if (lists == 1) {
+        setSetting(false);
+        mSetListViewEnableDisable();
+        if (outDoUpdate) *outDoUpdate = true;
+    }
+}
+
+void PagewiseMain1M::mEventEditButton(bool*) {
+    int32_t i = selectedList();
+    if (i < 0) return;
+    mDialogData->listEditDialogListEdit = 1;
+    mDialogData->listEditDialogListIndex = i;
+    mDialogData->listEditDialogListName = mDialogData->mainDialogListNameTable[static_cast<size_t>(i)].listName;
+    openEditor();
+    selectList(i);
+}
+
+void PagewiseMain1M::mSetListViewEnableDisable() {
+    bool on = settingOn();
+    if (mDialogData) mDialogData->listEditEnableOverall = on ? 1 : 0;
+    PDEControlDataSetEnabled(PDEControlDataGetByID(mCTLtableRef, 1001), on);
+}
+
+void PagewiseMain1M::mSetControlEnableDisable() {
+    bool on = settingOn();
+    int32_t lists = PagewiseListCount(mDialogData);
+    int64_t current = mDialogData ? mDialogData->listEditDialogListIndex : 0;
+    auto enable = [&](int32_t id, bool state) { PDEControlDataSetEnabled(PDEControlDataGetByID(mCTLtableRef, id), state); };
+    enable(kUpID, on && lists > 0 && current > 0);
+    enable(kDownID, on && current + 1 < lists);
+    enable(kAddID, on && lists < kPagewiseMaxLists);
+    enable(kDeleteID, on && lists > 0);
+    enable(kEditID, on && lists > 0);
+}
+
+void PagewiseMain1M::CMUIUpdate(bool) {
+    if (mDialogData && mDialogData->listEditCtlTable)
+        oPPCstUpdateUIConstraintsFullArgument(mDialogData, mDialogData->listEditCtlTable, true);
+}
+
+void PagewiseMain1M::CMPostUIUpdate() {
+    if (!mDialogData) return;
+    if (oPagewiseListView) {
+        int32_t keep = oPagewiseListView->SelectedRow();
+        oPagewiseListView->reloadData();
+        oPagewiseListView->setSelectedRow(keep < PagewiseListCount(mDialogData) ? keep : -1);
+    }
+    mSetListViewEnableDisable();
+    mSetControlEnableDisable();
+    if (userFileWritable()) return;
+    for (int32_t id : {kUpID, kDownID, kAddID, kDeleteID, kEditID})
+        PDEControlDataSetEnabled(PDEControlDataGetByID(mCTLtableRef, id), false);
+    if (PagewiseListCount(mDialogData) == 0)
+        PDEControlDataSetEnabled(PDEControlDataGetByID(mCTLtableRef, kSettingBoxID), false);
+}
+
+void PagewiseMain1M::tableViewWillDisplayCell(pde::TableView*, pde::Cell* cell, const std::string&, int32_t) {
+    if (!cell) return;
+    cell->fontSize = 11.0;
+    cell->lineBreak = pde::LineBreak::TruncateMiddle;
+}
+
+bool PagewiseMain1M::selectionShouldChangeInTableView(pde::TableView*) {
+    return mDialogData && mDialogData->listEditEnableOverall;
+}
+
+void PagewiseMain1M::tableViewSelectionDidChange(pde::TableView* table) { takeSelection(table ? table->SelectedRow() : -1); }

@@ -1,0 +1,283 @@
+// The numbered job options of a list: covers first, then the range rows.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "JobOptionWriter.h"
+
+namespace {
+
+cf::Value S(const char* s) { return cf::Value::string(s); }
+
+cf::Value Table(std::initializer_list<std::pair<const char*, const char*>> rows) {
+    cf::MutableDictionary d;
+    for (auto& [k, v] : rows) d.set(k, S(v));
+    return d.build();
+}
+
+cf::Value PjlArgument() {
+    cf::MutableDictionary d;
+    d.set("InputSlot", Table({{"Auto", "AUTO"}, {"Tray2", "TRAY2"}, {"Tray3", "TRAY3"}}));
+    d.set("MediaType", Table({{"Plain", "PLAIN"}, {"Thick1", "THICK1"}}));
+    d.set("MediaWeight", Table({{"Heavy", "HEAVY"}}));
+    d.set("MediaTypeToWeightConv", Table({{"Plain", "NORMAL"}, {"Thick1", "THICK"}}));
+    d.set("MediaColor", Table({{"Blue", "BLUE"}}));
+    d.set("MediaTypeToColorConv", Table({{"Plain", "WHITE"}, {"Thick1", "IVORY"}}));
+    d.set("MediaPrePunch", Table({{"False", "OFF"}, {"True", "ON"}}));
+    d.set("MediaTypeTo2ndSideConv", Table({{"False", "NO"}, {"Plain", "PLAINBACK"}, {"Thick1", "THICKBACK"}}));
+    d.set("StapleOption", Table({{"TopLeft", "TOPLEFT"}, {"Left2", "LEFT2"}}));
+    d.set("Staple", Table({{"Off", "NOSTAPLE"}}));
+    d.set("PunchOption", Table({{"2Hole", "2HOLE"}, {"3Hole", "3HOLE"}}));
+    d.set("Punch", Table({{"Off", "NOPUNCH"}}));
+    d.set("FinishStapling", Table({{"True", "FIN"}, {"False", "NOFIN"}}));
+    return d.build();
+}
+
+_ListDetailTable Range(const std::string& pages, const std::string& type, const std::string& source = "",
+                       const std::string& staple = "", const std::string& punch = "", const std::string& finish = "") {
+    _ListDetailTable r;
+    r.valid = 1;
+    r.pageText = pages;
+    r.startPage = 1;
+    r.printTypeValue = type;
+    r.paperSourceValue = source;
+    r.stapleValue = staple;
+    r.holePunchValue = punch;
+    r.finishStaplingValue = finish;
+    return r;
+}
+
+class WriterTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        in.enabled = true;
+        in.rows = &rows;
+        in.trays = &trays;
+        in.pjlArgument = PjlArgument();
+        in.ticket = [this](const std::string& key) {
+            auto it = ticket.find(key);
+            return it == ticket.end() ? cf::Value() : S(it->second.c_str());
+        };
+    }
+    // The list: Body, the given ranges, End, unused slots.
+    void List(std::vector<_ListDetailTable> ranges) {
+        rows.assign(33, _ListDetailTable());
+        rows[0].valid = 1;
+        rows[0].startPage = kStartPageBody;
+        rows[0].printTypeValue = "Single";
+        for (size_t i = 0; i < ranges.size(); ++i) rows[i + 1] = ranges[i];
+        rows[ranges.size() + 1].valid = 1;
+        rows[ranges.size() + 1].startPage = kStartPageEnd;
+    }
+    void Write() {
+        out = cf::MutableDictionary();
+        PagewiseWriteJobOptions(in, &out);
+    }
+    std::string Get(const std::string& key) const {
+        cf::Value v = out.get(key);
+        return v.asString() ? *v.asString() : "<none>";
+    }
+    // The keys written for one entry, as "key=value" without the suffix.
+    std::map<std::string, std::string> Entry(int n) const {
+        char suffix[8];
+        snprintf(suffix, sizeof suffix, "_%02d", n);
+        std::map<std::string, std::string> m;
+        for (const auto& [k, v] : out.entries())
+            if (k.size() > 3 && k.compare(k.size() - 3, 3, suffix) == 0) m[k.substr(0, k.size() - 3)] = *v.asString();
+        return m;
+    }
+
+    ListRows rows;
+    PagewiseTrays trays;
+    std::map<std::string, std::string> ticket;
+    PagewiseWriterInput in;
+    cf::MutableDictionary out;
+};
+
+TEST_F(WriterTest, OffWritesOnlyTheEnableKeysUpToTheLimit) {
+    List({Range("1-3", "Double")});
+    in.enabled = false;
+    Write();
+    EXPECT_EQ(out.count(), 32u);
+    for (int i = 1; i <= 32; ++i) EXPECT_EQ(Get("PP-Enable_" + std::string(i < 10 ? "0" : "") + std::to_string(i)), "false");
+    in.maxDetailCount = 10;
+    in.enabled = true;
+    in.rows = nullptr;  // no row table
+    Write();
+    EXPECT_EQ(out.count(), 12u);
+    EXPECT_EQ(Get("PP-Enable_12"), "false");
+    EXPECT_EQ(Get("PP-Enable_13"), "<none>");
+}
+
+TEST_F(WriterTest, CoversComeFirstThenTheRangeRows) {
+    ticket = {{"FrontCoverPage", "True"}, {"FrontCoverOption", "Printed"}, {"FrontCoverTray", "Tray3"},
+              {"BackCoverPage", "True"},  {"BackCoverOption", "Blank"},    {"Binding", "LeftBinding"},
+              {"ZRDuplex", "Double"},     {"StapleOption", "Left2"},       {"PunchOption", "9Hole"}};
+    trays.trays = {{true, "Tray3", "Thick1", "", "", ""}};
+    List({Range("1-3", "Double", "Tray2"), Range("5", "Blank")});
+    Write();
+    EXPECT_EQ(Entry(1), (std::map<std::string, std::string>{
+                            {"PP-Enable", "true"},         {"PP-PrintType", "PRINT"},   {"PP-Binding", "LEFT"},
+                            {"PP-Duplex", "ON"},           {"PP-InputSlot", "TRAY3"},   {"PP-MediaType", "THICK1"},
+                            {"PP-MediaWeight", "THICK"},   {"PP-MediaColor", "IVORY"},  {"PP-MediaPrePunched", "OFF"},
+                            {"PP-Media2ndSide", "THICKBACK"}, {"PP-StapleSet", "LEFT2"}, {"PP-PunchSet", "NOSET"},
+                            {"PP-TextOnTab", "NOSET"},     {"PP-TabPosition", "NOSET"}, {"PP-MediaTabType", "NONE"},
+                            {"PP-FinishStapling", "CONT"}, {"PP-PageNumber", "46"}}));
+    std::map<std::string, std::string> back = Entry(2);
+    EXPECT_EQ(back["PP-PrintType"], "BLANK");
+    EXPECT_EQ(back["PP-PageNumber"], "42");
+    EXPECT_EQ(back.count("PP-InputSlot"), 0u) << "the ticket holds no back cover tray";
+    EXPECT_EQ(back.count("PP-MediaType"), 0u);
+    EXPECT_EQ(Get("PP-PageNumber_03"), "312D33");
+    EXPECT_EQ(Get("PP-InputSlot_03"), "TRAY2");
+    EXPECT_EQ(Get("PP-Enable_04"), "true");
+    EXPECT_EQ(Get("PP-PrintType_04"), "BLANK");
+    EXPECT_EQ(Get("PP-Duplex_04"), "OFF");
+    EXPECT_EQ(Get("PP-PageNumber_04"), "35");
+    for (int i = 5; i <= 32; ++i) EXPECT_EQ(Entry(i), (std::map<std::string, std::string>{{"PP-Enable", "false"}})) << i;
+}
+
+TEST_F(WriterTest, CoverWordsAreComparedWhole) {
+    struct Case {
+        const char* option;
+        const char* binding;
+        const char* printType;
+        const char* bindingWord;
+    } cases[] = {
+        {"Blank", "TopBinding", "BLANK", "TOP"},          {"Printed", "RightBinding", "PRINT", "RIGHT"},
+        {"BlankPrinter", "LongEdge", "NOSET", "NOSET"},   {"PrintedSingle", "leftbinding", "NOSET", "NOSET"},
+        {"blank", "", "NOSET", "NOSET"},
+    };
+    List({});
+    for (const Case& c : cases) {
+        ticket = {{"FrontCoverPage", "True"}, {"FrontCoverOption", c.option}};
+        if (*c.binding) ticket["Binding"] = c.binding;
+        Write();
+        EXPECT_EQ(Get("PP-PrintType_01"), c.printType) << c.option;
+        EXPECT_EQ(Get("PP-Binding_01"), c.bindingWord) << c.binding;
+    }
+    ticket = {{"FrontCoverPage", "true"}};  // only "True" turns a cover on
+    Write();
+    EXPECT_EQ(Get("PP-Enable_01"), "false");
+}
+
+TEST_F(WriterTest, RangeRowsWithoutCoversStartAtOne) {
+    ticket = {{"ZRDuplex", "Single"}, {"ZRInputSlot", "Auto"}};
+    _ListDetailTable conflicted = Range("9-10", "Same", "Same", "", "Off", "True");
+    conflicted.conflict = 1;
+    _ListDetailTable bare = Range("12", "");
+    List({Range("2", "Same", "Same"), conflicted, bare});
+    Write();
+    EXPECT_EQ(Get("PP-Enable_01"), "true");
+    EXPECT_EQ(Get("PP-Duplex_01"), "OFF") << "Same follows the job";
+    EXPECT_EQ(Get("PP-InputSlot_01"), "AUTO") << "Same is not in the table: the job's tray";
+    EXPECT_EQ(Get("PP-Enable_02"), "false") << "a row in conflict is written but off";
+    EXPECT_EQ(Get("PP-PunchSet_02"), "NOPUNCH");
+    EXPECT_EQ(Get("PP-FinishStapling_02"), "FIN");
+    EXPECT_EQ(Get("PP-PageNumber_02"), "392D3130");
+    std::map<std::string, std::string> third = Entry(3);
+    EXPECT_EQ(third, (std::map<std::string, std::string>{{"PP-Enable", "true"},
+                                                         {"PP-Binding", "NOSET"},
+                                                         {"PP-MediaTabType", "NONE"},
+                                                         {"PP-PageNumber", "3132"}}))
+        << "a row without settings writes only what is always written";
+}
+
+TEST_F(WriterTest, MediaFromTheRowsTrayTheJobsTrayOrTheFallbacks) {
+    trays.trays = {{true, "Tray2", "Thick1", "Blue", "True", "Heavy"}, {true, "Tray3", "Plain", "", "", ""}};
+    trays.current = {true, "Auto", "Thick1", "", "", ""};
+    List({Range("1", "Double", "Tray2"), Range("2", "Single", "Same"), Range("3", "Single", "Tray4"),
+          Range("4", "Tab", "Tray2")});
+    Write();
+    EXPECT_EQ(Entry(1)["PP-MediaType"], "THICK1");
+    EXPECT_EQ(Entry(1)["PP-MediaWeight"], "HEAVY");
+    EXPECT_EQ(Entry(1)["PP-MediaColor"], "BLUE");
+    EXPECT_EQ(Entry(1)["PP-MediaPrePunched"], "ON");
+    EXPECT_EQ(Entry(1)["PP-Media2ndSide"], "THICKBACK");
+    EXPECT_EQ(Entry(2)["PP-MediaColor"], "IVORY") << "no Same tray: the job's tray";
+    for (int e : {3, 4}) {
+        std::map<std::string, std::string> m = Entry(e);
+        EXPECT_EQ(m["PP-MediaType"], "PLAIN") << e;
+        EXPECT_EQ(m["PP-MediaWeight"], "NORMAL") << e;
+        EXPECT_EQ(m["PP-MediaColor"], "WHITE") << e;
+        EXPECT_EQ(m["PP-MediaPrePunched"], "OFF") << e;
+        EXPECT_EQ(m["PP-Media2ndSide"], "PLAINBACK") << e << ": a range row falls back to Plain";
+    }
+    EXPECT_EQ(Entry(3)["PP-InputSlot"], "NOSET");
+
+    // No trays at all: the entries are still written, with the fallbacks.
+    trays = PagewiseTrays();
+    Write();
+    EXPECT_EQ(Entry(1)["PP-MediaType"], "PLAIN");
+    EXPECT_EQ(Entry(1)["PP-Enable"], "true");
+    // No tables either: NOSET wherever a table is asked.
+    in.pjlArgument = cf::Value();
+    Write();
+    EXPECT_EQ(Entry(1)["PP-MediaType"], "NOSET");
+    EXPECT_EQ(Entry(1)["PP-InputSlot"], "NOSET");
+    EXPECT_EQ(Entry(1)["PP-PrintType"], "PRINT");
+}
+
+TEST_F(WriterTest, StapleAndPunchRules) {
+    struct Case {
+        bool enable;
+        const char* printType;
+        const char* staple;
+        std::map<std::string, std::string> job;
+        const char* expected;  // null: no PP-StapleSet
+    } cases[] = {
+        {false, "Double", "Same", {{"StapleOption", "TopLeft"}}, "TOPLEFT"},
+        {false, "Double", "Left2", {}, "LEFT2"},
+        {false, "Double", "On", {}, "NOSET"},
+        {true, "Double", "On", {{"StapleSet", "True"}, {"StapleOption", "Left2"}}, "LEFT2"},
+        {true, "Double", "On", {{"StapleSet", "False"}, {"PP-StapleOption", "TopLeft"}}, "TOPLEFT"},
+        {true, "Single", "On", {{"StapleSet", "Maybe"}, {"StapleOption", "Left2"}}, "NOSET"},
+        {true, "Same", "Off", {}, "NOSTAPLE"},
+        {true, "Double", "Left2", {}, "NOSET"},
+        {true, "Blank", "Left2", {}, "NOSET"},
+        {true, "Blank", "Left2", {{"PP-StapleSet", "On"}, {"StapleSet", "True"}, {"StapleOption", "Left2"}}, "LEFT2"},
+        {true, "Blank", "Left2", {{"PP-StapleSet", "Off"}}, "NOSTAPLE"},
+        {true, "Blank", "Same", {{"PP-StapleSet", "Same"}, {"StapleOption", "TopLeft"}}, "TOPLEFT"},
+        {true, "Blank", "Left2", {{"PP-StapleSet", "Same"}}, nullptr},
+        {false, "Tab", "Same", {}, "NOSET"},
+    };
+    for (const Case& c : cases) {
+        in.stapleOptionEnable = c.enable;
+        ticket = c.job;
+        List({Range("1", c.printType, "", c.staple)});
+        Write();
+        EXPECT_EQ(Get("PP-StapleSet_01"), c.expected ? c.expected : "<none>")
+            << c.enable << " " << c.printType << " " << c.staple;
+    }
+
+    struct PunchCase {
+        const char* punch;
+        std::map<std::string, std::string> job;
+        const char* expected;
+    } punches[] = {
+        {"Same", {{"PunchOption", "3Hole"}}, "3HOLE"},
+        {"On", {{"PunchSet", "True"}, {"PunchOption", "2Hole"}}, "2HOLE"},
+        {"On", {{"PunchSet", "False"}, {"PP-PunchOption", "3Hole"}}, "3HOLE"},
+        {"On", {{"PunchOption", "2Hole"}}, "NOSET"},
+        {"Off", {}, "NOPUNCH"},
+        {"Sometimes", {}, "NOSET"},
+    };
+    for (const PunchCase& c : punches) {
+        ticket = c.job;
+        List({Range("1", "", "", "", c.punch)});
+        Write();
+        EXPECT_EQ(Get("PP-PunchSet_01"), c.expected) << c.punch;
+    }
+}
+
+TEST_F(WriterTest, HexadecimalPageTexts) {
+    cf::MutableDictionary d;
+    _ZRDictionarySetValueBugFix(&d, "k", "1-3,7");
+    EXPECT_EQ(*d.get("k").asString(), "312D332C37");
+    _CFDictionarySetValueBugFix(&d, "e", "");
+    EXPECT_EQ(*d.get("e").asString(), "");
+    _ZRDictionarySetValueBugFix(&d, "u", "\xc3\xa9");
+    EXPECT_EQ(*d.get("u").asString(), "C3A9");
+}
+
+}  // namespace
