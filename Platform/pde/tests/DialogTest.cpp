@@ -362,7 +362,10 @@ TEST_F(DialogTest, TheOutlineListsSubDialogsAndOpensOneOnADoubleClick) {
     EXPECT_NE(std::find(trace.begin(), trace.end(), D + ".CMSaveValues(1)"), trace.end());
     EXPECT_EQ(Ticket("TraceName"), "Eve");
     outline.Reset();
-    EXPECT_EQ(PDEControlDataControl(PDEControlDataGetByID(dialog->Info(dialog->SubWindows().front()).table, 2005))->text, "");
+    EXPECT_TRUE(outline.Items()[0].expanded) << "the outline's own state back";
+    EXPECT_EQ(PDEControlDataControl(PDEControlDataGetByID(dialog->Info(dialog->SubWindows().front()).table, 2005))->text,
+              "Eve")
+        << "what the user chose stays";
     outline.terminate();
     EXPECT_TRUE(outline.Items().empty());
 }

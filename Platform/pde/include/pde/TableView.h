@@ -55,6 +55,7 @@ public:
     void reloadData();
     // What a click on a row does: false when the data source refuses the selection.
     bool selectRow(int32_t row);
+    void deselectAll() { selected_ = -1; }
 
 private:
     std::vector<Row> rows_;

@@ -14,3 +14,4 @@
 #include "pde/SettingsFiles.h"
 #include "pde/Tables.h"
 #include "pde/Text.h"
+#include "pde/Units.h"
