@@ -23,6 +23,11 @@ void ChapterDlg1M::CMMakeCTLtable() {
     mCTLtableRef = SpInitControls(table, kOK, kCancel);
 }
 
+void ChapterDlg1M::CMSetSaveControlID(int32_t* saveControlID, int32_t* dontShowControlID) {
+    if (saveControlID) *saveControlID = 6702;
+    if (dontShowControlID) *dontShowControlID = 6703;
+}
+
 void ChapterDlg1M::CMInitialize(void* context) { mDialogData = static_cast<_FinishingPluginContextBlock*>(context); }
 
 void ChapterDlg1M::CMActEvent(pde::Control*, int32_t controlID, bool*) {

@@ -321,6 +321,7 @@ class ChapterDlg : public FinishingSubWindow {};
 class ChapterDlg1M : public ChapterDlg {
 public:
     void CMMakeCTLtable() override;
+    void CMSetSaveControlID(int32_t* saveControlID, int32_t* dontShowControlID) override;
     void CMInitialize(void* context) override;
     void CMActEvent(pde::Control* sender, int32_t controlID, bool* outDoUpdate) override;
     const _SummaryKeyTable* CMSummaryTable() override;
