@@ -228,12 +228,39 @@ public:
     double mArrowValBackup[8] = {};
 };
 
+// What sets the three image-shift variants apart.
+struct ImageShiftVariant {
+    int32_t base;          // 25000, 5000, 15000
+    const char* prefix;    // of the label keys: "ImageShift3M_", ...
+    bool pageAndCreep;     // 1M
+    bool printerOrDriver;  // 1M and 2M
+};
+
 class ImageShiftDlg3M : public ImageShiftDlg {
 public:
     void CMMakeCTLtable() override;
     void CMInitialize(void* context) override;
-    void CMActEvent(pde::Control* sender, int32_t controlID, bool* outDoUpdate) override;
+    void CMSetSaveControlID(int32_t* saveControlID, int32_t* dontShowControlID) override;
+    const _KEYTABLE_UICST_PPD* CMPPDKeyTable(int32_t* count) override;
+    const ConstraintRule* CMCstTableSOLID() override;
     const _SummaryKeyTable* CMSummaryTable() override;
+    void CMSummary(const _SummaryKeyTable& row, cf::MutableArray* labels, cf::MutableArray* values,
+                   bool indent) override;
+    void CMWillShow() override;
+    void CMUIUpdate(bool update) override;
+    void CMActEvent(pde::Control* sender, int32_t controlID, bool* outDoUpdate) override;
+    void callTextDidChange(pde::Control* field) override;
+    bool CMIsSavePreference(uint8_t* flag) override;
+    bool CMIsLoadPreference(PMPrintSettings userSettings) override;
+    int32_t CMSaveValues(PMPrintSettings settings, int32_t container) override;
+    int32_t CMLoadValues(PMPrintSettings settings, int32_t container, bool couldBePreset) override;
+    bool detailView(cf::MutableArray* lines) override;
+
+    void mEventLittleArrows(int32_t controlID);
+    void mSynchronizeBackAutoValue();
+    void mEventOK_Cancel(bool ok);
+    int32_t mImageShiftDlgOnOK();
+    cf::Value mEditShiftAlias(const char* directionKey, const char* valueKey, bool noSetting);
 
     ControlOutlet oImageShiftFrontGroupBox{this, "oImageShiftFrontGroupBox"};
     ControlOutlet oImageShiftFrontUDRadioGroup{this, "oImageShiftFrontUDRadioGroup"};
@@ -271,23 +298,28 @@ public:
     ControlOutlet oImageShiftSaveConfigDontShowIcon{this, "oImageShiftSaveConfigDontShowIcon"};
 
 protected:
-    virtual int32_t base() const { return 25000; }
+    virtual const ImageShiftVariant& variant() const;
+    int32_t base() const { return variant().base; }
+    PDEControlDataRef row(int32_t offset) const { return PDEControlDataGetByID(mCTLtableRef, base() + offset); }
+    bool boxOn(int32_t offset) const;
+    cf::Value ticket(const char* key);
+    cf::Value text(const char* key);  // a label of the variant's table, by the key's suffix
+    void mRelatedItemHidden();
+
+    // The job's keys of the dialog as they were when it opened (absent: null).
+    std::vector<std::pair<std::string, cf::Value>> mTicketBackup;
 };
 
 class ImageShiftDlg2M : public ImageShiftDlg3M {
 public:
-    void CMMakeCTLtable() override;
-
     ControlOutlet oImageShiftSetupRadioGroup{this, "oImageShiftSetupRadioGroup"};
 
 protected:
-    int32_t base() const override { return 15000; }
+    const ImageShiftVariant& variant() const override;
 };
 
 class ImageShiftDlg1M : public ImageShiftDlg3M {
 public:
-    void CMMakeCTLtable() override;
-
     ControlOutlet oImageShiftSetupRadioGroup{this, "oImageShiftSetupRadioGroup"};
     ControlOutlet oImageShiftSetupGroupBox{this, "oImageShiftSetupGroupBox"};
     ControlOutlet oImageShiftSaveGroupBox{this, "oImageShiftSaveGroupBox"};
@@ -313,7 +345,7 @@ public:
     ControlOutlet oImageShiftBackCreapRangeText{this, "oImageShiftBackCreapRangeText"};
 
 protected:
-    int32_t base() const override { return 5000; }
+    const ImageShiftVariant& variant() const override;
 };
 
 class ChapterDlg : public FinishingSubWindow {};
@@ -325,6 +357,15 @@ public:
     void CMInitialize(void* context) override;
     void CMActEvent(pde::Control* sender, int32_t controlID, bool* outDoUpdate) override;
     const _SummaryKeyTable* CMSummaryTable() override;
+    const ConstraintRule* CMCstTableSOLID() override;
+    void CMSummary(const _SummaryKeyTable& row, cf::MutableArray* labels, cf::MutableArray* values,
+                   bool indent) override;
+    bool CMIsSavePreference(uint8_t* flag) override;
+    bool CMIsLoadPreference(PMPrintSettings userSettings) override;
+    int32_t CMSaveValues(PMPrintSettings settings, int32_t container) override;
+    int32_t CMLoadValues(PMPrintSettings settings, int32_t container, bool couldBePreset) override;
+    bool detailView(cf::MutableArray* lines) override;
+    int32_t mChapter1MDlgOnOK();
 
     ControlOutlet oChapterPageNumberLabelText{this, "oChapterPageNumberLabelText"};
     ControlOutlet oChapterPageNumberEditText{this, "oChapterPageNumberEditText"};
@@ -364,8 +405,23 @@ class PrintPositionDlg1M : public PrintPositionDlg {
 public:
     void CMMakeCTLtable() override;
     void CMInitialize(void* context) override;
+    void CMUIUpdate(bool update) override;
     void CMActEvent(pde::Control* sender, int32_t controlID, bool* outDoUpdate) override;
+    bool CMIsCommomSaveJobTicket() override;
+    void CMSetSaveControlID(int32_t* saveControlID, int32_t* dontShowControlID) override;
+    bool CMIsSavePreference(uint8_t* flag) override;
+    bool CMIsLoadPreference(PMPrintSettings userSettings) override;
+    int32_t CMSaveValues(PMPrintSettings settings, int32_t container) override;
+    int32_t CMLoadValues(PMPrintSettings settings, int32_t container, bool couldBePreset) override;
     const _SummaryKeyTable* CMSummaryTable() override;
+    const ConstraintRule* CMCstTableSOLID() override;
+    void CMSummary(const _SummaryKeyTable& row, cf::MutableArray* labels, cf::MutableArray* values,
+                   bool indent) override;
+    bool detailView(cf::MutableArray* lines) override;
+
+    int32_t mPrintPositionValueCompareTicket(ZRSession session, const char* source, const char* dest, cf::Value* value);
+    int32_t mPrintPositionDrawPicture();
+    int32_t mPrintPosition1MDlgOnOK();
 
     ControlOutlet oPrintPositionGroupBox{this, "oPrintPositionGroupBox"};
     ControlOutlet oPrintPositionLabelText{this, "oPrintPositionLabelText"};

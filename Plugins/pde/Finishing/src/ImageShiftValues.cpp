@@ -113,6 +113,8 @@ std::string NormalisedDecimal(const std::string& text) {
     return out;
 }
 
+double ReadNumber(const std::string& text) { return leadingNumber(NormalisedDecimal(text)).value; }
+
 }  // namespace finishing
 
 using finishing::FormatFixed;

@@ -40,4 +40,6 @@ namespace finishing {
 std::string FormatFixed(double value, int decimals);
 // The user's text with the locale's decimal comma read as a point.
 std::string NormalisedDecimal(const std::string& text);
+// The leading decimal number of a typed text (either separator); 0 for none.
+double ReadNumber(const std::string& text);
 }  // namespace finishing
