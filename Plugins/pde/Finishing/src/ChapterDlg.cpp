@@ -108,10 +108,9 @@ int32_t ChapterDlg1M::mChapter1MDlgOnOK() {
     return 0;
 }
 
-bool ChapterDlg1M::CMIsSavePreference(uint8_t* flag) {
+bool ChapterDlg1M::CMIsSavePreference(uint8_t*) {
     PDEControlDataRef box = PDEControlDataGetByID(mCTLtableRef, kSave);
     bool on = box && PDEControlDataGetIntValue(box, 1) == 1;
-    if (flag) *flag = on ? 1 : 0;
     return on;
 }
 

@@ -221,6 +221,12 @@ public:
 
 protected:
     ZRSession session() const { return mDialogData ? mDialogData->ZRSession : nullptr; }
+    // The job's values of these keys as they are now (absent: null), for a Cancel.
+    void backupTicket(const std::vector<std::string>& keys);
+    // Cancel: the job's keys back as the dialog found them.
+    void restoreTicket();
+
+    std::vector<std::pair<std::string, cf::Value>> mTicketBackup;
 };
 
 class ImageShiftDlg : public FinishingSubWindow {
@@ -305,9 +311,6 @@ protected:
     cf::Value ticket(const char* key);
     cf::Value text(const char* key);  // a label of the variant's table, by the key's suffix
     void mRelatedItemHidden();
-
-    // The job's keys of the dialog as they were when it opened (absent: null).
-    std::vector<std::pair<std::string, cf::Value>> mTicketBackup;
 };
 
 class ImageShiftDlg2M : public ImageShiftDlg3M {
@@ -405,6 +408,7 @@ class PrintPositionDlg1M : public PrintPositionDlg {
 public:
     void CMMakeCTLtable() override;
     void CMInitialize(void* context) override;
+    void CMWillShow() override;
     void CMUIUpdate(bool update) override;
     void CMActEvent(pde::Control* sender, int32_t controlID, bool* outDoUpdate) override;
     bool CMIsCommomSaveJobTicket() override;

@@ -31,6 +31,21 @@ enum : int32_t {
 
 bool FinishingSubWindow::detailView(cf::MutableArray*) { return false; }
 
+void FinishingSubWindow::backupTicket(const std::vector<std::string>& keys) {
+    mTicketBackup.clear();
+    PMPrintSettings print = PDECoreGetPrintSettingZRDictionary(session());
+    for (const std::string& key : keys) mTicketBackup.push_back({key, print ? ZRDictionaryGetValue(print, key) : cf::Value()});
+}
+
+void FinishingSubWindow::restoreTicket() {
+    PMPrintSettings print = PDECoreGetPrintSettingZRDictionary(session());
+    if (!print) return;
+    for (const auto& [key, value] : mTicketBackup) {
+        if (value.isNull()) ZRDictionaryRemoveValue(print, key);
+        else ZRDictionarySetValue(print, key, value);
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Detail-settings dialog
 

@@ -225,6 +225,8 @@ void FinishingMain1M::openForBox(int32_t controlID, ZRSubWindow* window, bool* o
         PDEControlDataSetIntValue(box, 0, 0);
         if (outDoUpdate) *outDoUpdate = false;
     }
+    // The detail view reads the job: it shows the dialog's lines as soon as the box is on.
+    SpCTLUpdateTicket(controlID);
     reloadDetailView();
 }
 

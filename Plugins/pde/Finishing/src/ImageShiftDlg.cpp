@@ -249,14 +249,12 @@ void ImageShiftDlg3M::CMWillShow() {
         mArrowValBackup[i++] = field && field->control ? numberIn(field->control->text) : 0;
     });
     // What Cancel gives back to the job: the back-side copy saves while the dialog is open.
-    mTicketBackup.clear();
-    PMPrintSettings print = PDECoreGetPrintSettingZRDictionary(session());
     int32_t count = 0;
     const _KEYTABLE_UICST_PPD* keys = CMPPDKeyTable(&count);
     std::vector<std::string> names;
     for (int32_t k = 0; k + 1 < count; ++k) names.push_back(keys[k].key);
     for (const char* twin : {"FrontUDValue_2", "FrontLRValue_2", "BackUDValue_2", "BackLRValue_2"}) names.push_back(twin);
-    for (const std::string& name : names) mTicketBackup.push_back({name, print ? ZRDictionaryGetValue(print, name) : cf::Value()});
+    backupTicket(names);
 }
 
 void ImageShiftDlg3M::CMUIUpdate(bool) {
@@ -347,12 +345,7 @@ void ImageShiftDlg3M::mEventOK_Cancel(bool ok) {
             PDEControlDataUpdateSetting(field);
         }
     });
-    PMPrintSettings print = PDECoreGetPrintSettingZRDictionary(session());
-    for (const auto& [key, value] : mTicketBackup) {
-        if (!print) break;
-        if (value.isNull()) ZRDictionaryRemoveValue(print, key);
-        else ZRDictionarySetValue(print, key, value);
-    }
+    restoreTicket();
     SpCloseWindow(false);
 }
 
@@ -375,9 +368,8 @@ int32_t ImageShiftDlg3M::mImageShiftDlgOnOK() {
     return answer;
 }
 
-bool ImageShiftDlg3M::CMIsSavePreference(uint8_t* flag) {
+bool ImageShiftDlg3M::CMIsSavePreference(uint8_t*) {
     bool on = boxOn(302);
-    if (flag) *flag = on ? 1 : 0;
     return on;
 }
 

@@ -122,10 +122,16 @@ int32_t PrintPositionDlg1M::mPrintPositionDrawPicture() {
 
 int32_t PrintPositionDlg1M::mPrintPosition1MDlgOnOK() { return 0; }
 
+void PrintPositionDlg1M::CMWillShow() { backupTicket({"PrintPosition", "CustomPrintPosition"}); }
+
 void PrintPositionDlg1M::CMActEvent(pde::Control*, int32_t controlID, bool*) {
-    if (controlID == kReset) {
+    if (controlID == kPopup || controlID == kRadio) {
+        // The choice is the job's at once: the update pass reconciles the two keys from the job.
+        PDECustomSetJobTicketWithArgument(PDEControlDataGetByID(mCTLtableRef, controlID), session());
+    } else if (controlID == kReset) {
         SpSetDefault();
     } else if (controlID == kCancel) {
+        restoreTicket();
         SpCloseWindow(false);
     } else if (controlID == kOK) {
         mPrintPosition1MDlgOnOK();
@@ -140,10 +146,9 @@ void PrintPositionDlg1M::CMSetSaveControlID(int32_t* saveControlID, int32_t*) {
     if (saveControlID) *saveControlID = kSave;
 }
 
-bool PrintPositionDlg1M::CMIsSavePreference(uint8_t* flag) {
+bool PrintPositionDlg1M::CMIsSavePreference(uint8_t*) {
     PDEControlDataRef box = PDEControlDataGetByID(mCTLtableRef, kSave);
     bool on = box && PDEControlDataGetIntValue(box, 1) == 1;
-    if (flag) *flag = on ? 1 : 0;
     return on;
 }
 
@@ -156,6 +161,12 @@ int32_t PrintPositionDlg1M::CMSaveValues(PMPrintSettings settings, int32_t conta
     if (!settings) return 0;
     bool save = CMIsSavePreference(nullptr);
     if (container == 2) ZRDictionarySetValue(settings, "PrintPositionSaveSettings", cf::Value::boolean(save));
+    // The common save does not run for this dialog: its pop-up goes to the job here.
+    PDEControlDataRef popup = PDEControlDataGetByID(mCTLtableRef, kPopup);
+    if (container == 1 && popup && PDEControlDataInitEnable(popup)) {
+        cf::Value choice = PDEControlDataGetPPDValueString(session(), popup, 0);
+        if (!choice.isNull()) ZRDictionarySetValue(settings, "PrintPosition", choice);
+    }
     PDEControlDataRef radio = PDEControlDataGetByID(mCTLtableRef, kRadio);
     if ((container == 1 || (container == 2 && save)) && radio && PDEControlDataInitEnable(radio)) {
         int32_t index = PDEControlDataGetIntValue(radio, 1);
