@@ -23,6 +23,8 @@ constexpr ConstraintRule kRules[] = {
 
 // The extended form of at least this many characters also goes as pieces.
 constexpr size_t kPiecesFrom = 126;
+// The longest list the filter takes as one job value.
+constexpr size_t kLongestJobList = 1027;
 
 bool booleanTrue(const cf::Value& v) { return v.is(cf::Type::Boolean) && *v.asBoolean(); }
 
@@ -99,6 +101,11 @@ int32_t ChapterDlg1M::mChapter1MDlgOnOK() {
     if (error != 0) {
         // A list too long for the job comes back here too: refused whole, never cut.
         SpShowAlertAndSetAppDelegate(cf::Value(), message, cf::Value());
+        return -50;
+    }
+    cf::Value extended = list ? PageNumListCreateExtendedString(list.get(), nullptr, nullptr) : cf::Value();
+    if (extended.asString() && extended.asString()->size() > kLongestJobList) {
+        SpShowAlertAndSetAppDelegate(cf::Value(), SpLocalizedString(cf::Value::string("Chapter1M_TooLongAlert")), cf::Value());
         return -50;
     }
     if (list) {

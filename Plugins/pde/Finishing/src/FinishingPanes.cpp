@@ -231,6 +231,9 @@ void FinishingMain1M::openForBox(int32_t controlID, ZRSubWindow* window, bool* o
 }
 
 void FinishingMain1M::CMActEvent(pde::Control*, int32_t controlID, bool* outDoUpdate) {
+    // The job follows the pane at once: the sub-dialogs read the binding from it.
+    PDEControlDataRef changed = PDEControlDataGetByID(mCTLtableRef, controlID);
+    if (changed && !changed->key.empty() && ControlKindHasValue(changed->kind)) SpCTLUpdateTicket(controlID);
     const FinishingPaneIDs& v = ids();
     if (controlID == v.imageShiftBox) return openForBox(controlID, oImageShiftWindow, outDoUpdate);
     if (controlID == v.chapterBox) return openForBox(controlID, oChapterWindow, outDoUpdate);

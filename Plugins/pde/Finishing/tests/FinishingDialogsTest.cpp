@@ -285,12 +285,13 @@ TEST_F(FinishingDialogs, ALongChapterListAlsoGoesAsPieces) {
     }
     EXPECT_EQ(joined, all);
 
-    // A list too long for the job is refused whole.
+    // A list too long for the job is refused whole: beyond the parser's limit, and beyond one job value.
     driver.alerts.clear();
-    InDialog({Set(6002, "1-2000"), Press(6201), Press(6202)});
+    InDialog({Set(6002, "1-2000"), Press(6201), Set(6002, "1-300"), Press(6201), Press(6202)});
     ASSERT_EQ(dialog->SetControl(pane, 1012, "off", &error), 0) << error;
     ASSERT_EQ(dialog->SetControl(pane, 1012, "on", &error), 0) << error;
-    EXPECT_EQ(driver.alerts.size(), 1u);
+    ASSERT_EQ(driver.alerts.size(), 2u);
+    EXPECT_EQ(driver.alerts[1], "These chapter start pages are too many for one job. Give fewer pages.");
     EXPECT_EQ(Ticket("PageNumber"), all) << "the earlier list stays";
 }
 

@@ -115,7 +115,9 @@ protected:
         std::string why;
         ASSERT_TRUE(scheduler.start(&why)) << why;
     }
-    gssheets::Rendering printed(const std::string& queue, const std::string& script, const std::string& job) {
+    // The sheets are read back unless render is NO (Ghostscript's PJL reader takes no long lines).
+    gssheets::Rendering printed(const std::string& queue, const std::string& script, const std::string& job,
+                                bool render = true) {
         std::vector<std::string> options = optionsOf(dir, script);
         std::string why;
         EXPECT_TRUE(scheduler.addQueue(queue, &why)) << why;
@@ -126,6 +128,7 @@ protected:
         const std::string out = testsupport::readFile(scheduler.file(queue + ".prn"));
         EXPECT_EQ(out.substr(0, filterrun::kUEL.size()), filterrun::kUEL);
         stream = out;
+        if (!render) return {};
         gssheets::Rendering r = gssheets::render(out, scheduler.file(""));
         EXPECT_TRUE(r.ok) << r.error;
         return r;
@@ -168,6 +171,64 @@ TEST_F(FinishingRoad, AHalfTurnChosenInThePane) {
     gssheets::Rendering r = printed("turned", "pane Finishing\nset Combination 2x2\nset Rotate180 on\nprint\n",
                                     layoutjobs::job({tiles()}, "texttops"));
     EXPECT_EQ(gssheets::summary(r), (Sheets{"null:T3", "null:T2", "null:T1", "null:T0"}));
+}
+
+TEST_F(FinishingRoad, AnImageShiftChosenInTheDialogReachesTheDevice) {
+    printed("shift",
+            "pane Finishing\n"
+            "set Binding LongEdge\n"
+            "set ImageShift on\n"
+            "set ShiftSettings Driver\n"
+            "set FrontUDShift Up\n"
+            "set FrontUDValue 2.0\n"
+            "set FrontLRShift Left\n"
+            "set FrontLRValue 1.5\n"
+            "set BackAutoSetup on\n"
+            "enter\n"
+            "print\n",
+            layoutjobs::numberedJob(2));
+    // The back side follows the front: left-right mirrored for a long-edge binding.
+    EXPECT_NE(stream.find("@PJL SET IMAGESHIFT = ON\n@PJL SET FRONTSHIFTUD = -20\n@PJL SET FRONTSHIFTLR = -15\n"
+                          "@PJL SET BACKSHIFTUD = -20\n@PJL SET BACKSHIFTLR = 15\n"),
+              std::string::npos)
+        << stream.substr(0, 1500);
+}
+
+TEST_F(FinishingRoad, ChapterStartsReachTheDeviceAsOneList) {
+    std::string expected;
+    for (int p = 1; p <= 100; ++p) expected += (p > 1 ? "," : "") + std::to_string(p);
+    const std::string script = "pane Finishing\nset Chapter on\nset PageNumber 1-100\nenter\nprint\n";
+    printed("chapters", script, layoutjobs::numberedJob(2), false);
+    const std::string line = "@PJL SET CHAPTER = \"" + expected + "\"\n";
+    EXPECT_NE(stream.find(line), std::string::npos) << stream.substr(0, 3000);
+
+    // The numbered pieces alone give the filter the same list.
+    std::vector<std::string> options = optionsOf(dir, script);
+    int pieces = 0;
+    for (const std::string& o : options) pieces += o.rfind("PageNumber_", 0) == 0;
+    EXPECT_GE(pieces, 3);
+    options.erase(std::remove_if(options.begin(), options.end(),
+                                 [](const std::string& o) { return o.rfind("PageNumber=", 0) == 0; }),
+                  options.end());
+    std::string joined;
+    for (const std::string& o : options) joined += (joined.empty() ? "" : " ") + o;
+    testsupport::RunResult raw = filterrun::runFilter(joined, layoutjobs::numberedJob(2), dir.path());
+    EXPECT_NE(raw.out.find(line), std::string::npos) << raw.out.substr(0, 3000);
+}
+
+TEST_F(FinishingRoad, APrintPositionChosenInTheDialogReachesTheDevice) {
+    printed("position",
+            "pane Finishing\n"
+            "press oLayoutDetailSetButton\n"
+            "set oStatusListView \"Print Position\"\n"
+            "press oChangeButton\n"
+            "set PrintPosition Top\n"
+            "set CustomPrintPosition Bottom\n"
+            "enter\n"
+            "press oOkButton\n"
+            "print\n",
+            layoutjobs::numberedJob(1));
+    EXPECT_NE(stream.find("@PJL SET PRINTPOSITION = BOTTOM\n"), std::string::npos) << stream.substr(0, 1500);
 }
 
 }  // namespace
