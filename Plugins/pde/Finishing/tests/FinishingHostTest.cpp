@@ -97,6 +97,31 @@ TEST(FinishingHost, EachBoxOpensItsDialogWhichTheScriptAnswers) {
     EXPECT_EQ(r.exitCode, 0) << r.err;
 }
 
+TEST(FinishingHost, TheDialogsAlertsAreAnsweredFromTheScript) {
+    testsupport::TempDir dir;
+    std::vector<std::string> options = optionsOf(dir,
+                                                 "pane Finishing\n"
+                                                 "set ImageShift on\n"
+                                                 "set ShiftSettings Driver\n"
+                                                 "set FrontUDValue 25\n"
+                                                 "enter\n"
+                                                 "alert 0\n"
+                                                 "set FrontUDValue 2.5\n"
+                                                 "enter\n"
+                                                 "set Chapter on\n"
+                                                 "set PageNumber 9-3\n"
+                                                 "enter\n"
+                                                 "alert 0\n"
+                                                 "escape\n"
+                                                 "print\n");
+    EXPECT_TRUE(has(options, "FrontUDValue=25"));
+    EXPECT_TRUE(has(options, "FrontUDValue_2=-25"));
+    EXPECT_TRUE(has(options, "Chapter=False"));
+    // An alert the script leaves unanswered is an error.
+    testsupport::RunResult r = host(dir, "pane Finishing\nset ImageShift on\nset FrontUDValue 25\nenter\nescape\nprint\n");
+    EXPECT_NE(r.exitCode, 0);
+}
+
 TEST(FinishingHost, TheSummaryListsThePaneRows) {
     testsupport::TempDir dir;
     testsupport::RunResult r = host(dir, "pane Finishing\nset ZRDuplex Double\nset Fold HalfFold\nsummary\n");
