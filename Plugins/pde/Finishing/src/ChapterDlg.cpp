@@ -65,10 +65,7 @@ void ChapterDlg1M::CMActEvent(pde::Control*, int32_t controlID, bool*) {
     else if (controlID == kOK && mChapter1MDlgOnOK() == 0) SpCloseWindow(true);
 }
 
-const _SummaryKeyTable* ChapterDlg1M::CMSummaryTable() {
-    static constexpr _SummaryKeyTable kOwnSummary[] = {{0, nullptr, 1}};
-    return kOwnSummary;
-}
+const _SummaryKeyTable* ChapterDlg1M::CMSummaryTable() { return ownSummary(); }
 
 const ConstraintRule* ChapterDlg1M::CMCstTableSOLID() { return kRules; }
 
@@ -115,11 +112,7 @@ int32_t ChapterDlg1M::mChapter1MDlgOnOK() {
     return 0;
 }
 
-bool ChapterDlg1M::CMIsSavePreference(uint8_t*) {
-    PDEControlDataRef box = PDEControlDataGetByID(mCTLtableRef, kSave);
-    bool on = box && PDEControlDataGetIntValue(box, 1) == 1;
-    return on;
-}
+bool ChapterDlg1M::CMIsSavePreference(uint8_t*) { return boxIsOn(kSave); }
 
 bool ChapterDlg1M::CMIsLoadPreference(PMPrintSettings user) {
     return user && booleanTrue(user->get("ChapterSaveSettings"));
@@ -196,10 +189,7 @@ void ChapterDlg1M::CMSummary(const _SummaryKeyTable&, cf::MutableArray* labels, 
 
 bool ChapterDlg1M::detailView(cf::MutableArray* lines) {
     if (!lines) return true;
-    auto add = [&](const cf::Value& t, int32_t indent, int32_t flag) {
-        cf::Value l = MyCopyCFStringWithIndent(t, indent, flag);
-        if (!l.isNull()) lines->append(l);
-    };
+    auto add = [&](const cf::Value& t, int32_t indent, int32_t flag) { addDetailLine(lines, t, indent, flag); };
     add(SpLocalizedString(cf::Value::string("Chapter1M_Title")), 4, 0);
     add(SpLocalizedString(cf::Value::string("Chapter1M_PageNumber")), 8, 1);
     add(packagedJobList(session(), PDEControlDataGetByID(mCTLtableRef, kField)), 12, 0);

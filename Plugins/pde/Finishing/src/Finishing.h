@@ -225,6 +225,11 @@ protected:
     void backupTicket(const std::vector<std::string>& keys);
     // Cancel: the job's keys back as the dialog found them.
     void restoreTicket();
+    // The table of a dialog that writes its summary itself.
+    static const _SummaryKeyTable* ownSummary();
+    bool boxIsOn(int32_t controlID) const;
+    // Appends one detail line, indented; a missing text adds nothing.
+    static void addDetailLine(cf::MutableArray* lines, const cf::Value& text, int32_t indent, int32_t flag);
 
     std::vector<std::pair<std::string, cf::Value>> mTicketBackup;
 };

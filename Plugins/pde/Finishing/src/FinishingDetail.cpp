@@ -5,6 +5,7 @@
 #include "common/SystemInfo.h"
 #include "common/TextUtil.h"
 #include "pde/JobTicket.h"
+#include "pde/Text.h"
 
 namespace {
 
@@ -35,6 +36,21 @@ void FinishingSubWindow::backupTicket(const std::vector<std::string>& keys) {
     mTicketBackup.clear();
     PMPrintSettings print = PDECoreGetPrintSettingZRDictionary(session());
     for (const std::string& key : keys) mTicketBackup.push_back({key, print ? ZRDictionaryGetValue(print, key) : cf::Value()});
+}
+
+const _SummaryKeyTable* FinishingSubWindow::ownSummary() {
+    static constexpr _SummaryKeyTable kOwnSummary[] = {{0, nullptr, 1}};
+    return kOwnSummary;
+}
+
+bool FinishingSubWindow::boxIsOn(int32_t controlID) const {
+    PDEControlDataRef box = PDEControlDataGetByID(mCTLtableRef, controlID);
+    return box && PDEControlDataGetIntValue(box, 1) == 1;
+}
+
+void FinishingSubWindow::addDetailLine(cf::MutableArray* lines, const cf::Value& text, int32_t indent, int32_t flag) {
+    cf::Value line = MyCopyCFStringWithIndent(text, indent, flag);
+    if (lines && !line.isNull()) lines->append(line);
 }
 
 void FinishingSubWindow::restoreTicket() {

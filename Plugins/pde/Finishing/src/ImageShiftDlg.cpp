@@ -222,15 +222,9 @@ const ConstraintRule* ImageShiftDlg3M::CMCstTableSOLID() {
     return variant().printerOrDriver ? kRulesWithPrinter : kRules3M;
 }
 
-const _SummaryKeyTable* ImageShiftDlg3M::CMSummaryTable() {
-    static constexpr _SummaryKeyTable kOwnSummary[] = {{0, nullptr, 1}};
-    return kOwnSummary;
-}
+const _SummaryKeyTable* ImageShiftDlg3M::CMSummaryTable() { return ownSummary(); }
 
-bool ImageShiftDlg3M::boxOn(int32_t offset) const {
-    PDEControlDataRef box = row(offset);
-    return box && PDEControlDataGetIntValue(box, 1) == 1;
-}
+bool ImageShiftDlg3M::boxOn(int32_t offset) const { return boxIsOn(base() + offset); }
 
 cf::Value ImageShiftDlg3M::ticket(const char* key) {
     cf::Value v;
@@ -368,10 +362,7 @@ int32_t ImageShiftDlg3M::mImageShiftDlgOnOK() {
     return answer;
 }
 
-bool ImageShiftDlg3M::CMIsSavePreference(uint8_t*) {
-    bool on = boxOn(302);
-    return on;
-}
+bool ImageShiftDlg3M::CMIsSavePreference(uint8_t*) { return boxOn(302); }
 
 bool ImageShiftDlg3M::CMIsLoadPreference(PMPrintSettings user) {
     cf::Value keep = user ? user->get("ImageShiftSaveSettings") : cf::Value();
@@ -505,10 +496,7 @@ void ImageShiftDlg3M::CMSummary(const _SummaryKeyTable&, cf::MutableArray* label
 
 bool ImageShiftDlg3M::detailView(cf::MutableArray* lines) {
     if (!lines) return true;
-    auto add = [&](const cf::Value& t, int32_t indent, int32_t flag) {
-        cf::Value l = MyCopyCFStringWithIndent(t, indent, flag);
-        if (!l.isNull()) lines->append(l);
-    };
+    auto add = [&](const cf::Value& t, int32_t indent, int32_t flag) { addDetailLine(lines, t, indent, flag); };
     add(cf::Value::string(title), 4, 0);
     if (variant().printerOrDriver) {
         cf::Value setting = ticket("ShiftSettings");

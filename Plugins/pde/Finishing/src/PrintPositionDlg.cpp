@@ -146,11 +146,7 @@ void PrintPositionDlg1M::CMSetSaveControlID(int32_t* saveControlID, int32_t*) {
     if (saveControlID) *saveControlID = kSave;
 }
 
-bool PrintPositionDlg1M::CMIsSavePreference(uint8_t*) {
-    PDEControlDataRef box = PDEControlDataGetByID(mCTLtableRef, kSave);
-    bool on = box && PDEControlDataGetIntValue(box, 1) == 1;
-    return on;
-}
+bool PrintPositionDlg1M::CMIsSavePreference(uint8_t*) { return boxIsOn(kSave); }
 
 bool PrintPositionDlg1M::CMIsLoadPreference(PMPrintSettings user) {
     cf::Value keep = user ? user->get("PrintPositionSaveSettings") : cf::Value();
@@ -191,10 +187,7 @@ int32_t PrintPositionDlg1M::CMLoadValues(PMPrintSettings settings, int32_t conta
     return 0;
 }
 
-const _SummaryKeyTable* PrintPositionDlg1M::CMSummaryTable() {
-    static constexpr _SummaryKeyTable kOwnSummary[] = {{0, nullptr, 1}};
-    return kOwnSummary;
-}
+const _SummaryKeyTable* PrintPositionDlg1M::CMSummaryTable() { return ownSummary(); }
 
 const ConstraintRule* PrintPositionDlg1M::CMCstTableSOLID() { return cstDefinitionPrintPostion1M; }
 
@@ -225,10 +218,7 @@ void PrintPositionDlg1M::CMSummary(const _SummaryKeyTable&, cf::MutableArray* la
 
 bool PrintPositionDlg1M::detailView(cf::MutableArray* lines) {
     if (!lines) return true;
-    auto add = [&](const cf::Value& t, int32_t indent, int32_t flag) {
-        cf::Value l = MyCopyCFStringWithIndent(t, indent, flag);
-        if (!l.isNull()) lines->append(l);
-    };
+    auto add = [&](const cf::Value& t, int32_t indent, int32_t flag) { addDetailLine(lines, t, indent, flag); };
     add(SpLocalizedString(cf::Value::string("Position1M_Title")), 4, 0);
     add(SpLocalizedString(cf::Value::string("Position1M_PrintPosition")), 8, 1);
     cf::Value custom;

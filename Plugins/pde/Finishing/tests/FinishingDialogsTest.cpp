@@ -6,6 +6,7 @@
 #include <deque>
 #include <functional>
 
+#include "ScriptedRuns.h"
 #include "TestSupport.h"
 #include "pde/Dialog.h"
 #include "pde/Pictures.h"
@@ -23,21 +24,7 @@ const std::string kPictures = ZR_SOURCE_DIR "/Resources/Pictures/PrintPosition/"
 
 using Step = std::function<void(pde::ViewRecord*)>;
 
-class Driver : public pde::UiDriver {
-public:
-    std::deque<std::function<void(pde::ModalRun&)>> modal;
-    std::vector<std::string> alerts;
-    int answerAlert(const pde::AlertRequest& alert) override {
-        alerts.push_back(alert.message.empty() ? alert.informative : alert.message);
-        return 0;
-    }
-    void runModal(pde::ModalRun& run) override {
-        if (modal.empty()) return;
-        auto action = std::move(modal.front());
-        modal.pop_front();
-        action(run);
-    }
-};
+using finishingtest::Driver;
 
 cf::Value rule(const char* key, bool reverse) {
     return cf::Value::dictionary({{"Key", Str(key)}, {"Reverse", cf::Value::boolean(reverse)}});

@@ -5,6 +5,7 @@
 #include <deque>
 #include <functional>
 
+#include "ScriptedRuns.h"
 #include "TestSupport.h"
 #include "pde/Dialog.h"
 #include "pde/PlugIn.h"
@@ -19,29 +20,7 @@ namespace {
 const std::string kBundle = ZR_PDE_BUNDLE_DIR "/Finishing.pde";
 const std::string kPPD = ZR_SOURCE_DIR "/Resources/ppd/VELORAN-48Q-5t.ppd";
 
-// Answers alerts from a queue and runs one queued action per modal run.
-class Driver : public pde::UiDriver {
-public:
-    std::deque<int> answers;
-    std::deque<std::function<void(pde::ModalRun&)>> modal;
-    std::vector<std::string> alerts;
-    std::vector<std::string> shown;  // the dialogs run, by title
-
-    int answerAlert(const pde::AlertRequest& alert) override {
-        alerts.push_back(alert.message);
-        if (answers.empty()) return -1;
-        int a = answers.front();
-        answers.pop_front();
-        return a;
-    }
-    void runModal(pde::ModalRun& run) override {
-        shown.push_back(run.Dialog().Info(run.View()).kind + "/" + run.Dialog().Info(run.View()).variant);
-        if (modal.empty()) return;
-        auto action = std::move(modal.front());
-        modal.pop_front();
-        action(run);
-    }
-};
+using finishingtest::Driver;
 
 class FinishingTest : public ::testing::Test {
 protected:
