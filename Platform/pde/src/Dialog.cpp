@@ -15,6 +15,7 @@
 #include "pde/JobTicket.h"
 #include "pde/Localization.h"
 #include "pde/SettingsFiles.h"
+#include "pde/TableView.h"
 #include "pde/Text.h"
 
 namespace pde {
@@ -512,7 +513,8 @@ void SummaryOf(ViewRecord* r, cf::MutableArray* labels, cf::MutableArray* values
         return;
     }
     ZRSession session = sessionOf(r);
-    for (int32_t i = 0; i < 4096 && rows[i].controlID != 0; ++i) {
+    int32_t i = 0;
+    for (; i < 4096 && rows[i].controlID != 0; ++i) {
         PDEControlData* d = PDEControlDataGetByID(r->table.get(), rows[i].controlID);
         // A custom row without a control of its own is the view's alone to write.
         if (!d && rows[i].custom) r->view->CMSummary(rows[i], labels, values, indent);
@@ -522,6 +524,9 @@ void SummaryOf(ViewRecord* r, cf::MutableArray* labels, cf::MutableArray* values
         values->append(valueText(r, d));
         if (rows[i].custom) r->view->CMSummary(rows[i], labels, values, indent);
     }
+    // An end row {0, null, 1} after the rows: the view adds lines of its own at the end.
+    if (i < 4096 && rows[i].controlID == 0 && !rows[i].labelKey && rows[i].custom)
+        r->view->CMSummary(rows[i], labels, values, indent);
 }
 
 int32_t RunSubWindow(ViewRecord* r, View*, bool useDontShow) {
@@ -805,6 +810,23 @@ int PrintDialog::SetControl(ViewRecord* r, int32_t controlID, const std::string&
             return -1;
         }
         c->state = found;
+    } else if (auto* list = dynamic_cast<TableView*>(c); list && d->kind == kControlKindDataBrowser) {
+        // A click on a row: by its 0-based number or by its text.
+        int32_t found = -1;
+        const auto& rows = list->Rows();
+        for (size_t i = 0; i < rows.size() && found < 0; ++i) {
+            if (std::to_string(i) == value) found = static_cast<int32_t>(i);
+        }
+        for (size_t i = 0; i < rows.size() && found < 0; ++i) {
+            std::string line;
+            for (size_t k = 0; k < rows[i].cells.size(); ++k) line += (k ? "\t" : "") + rows[i].cells[k].text;
+            if (line == value || (!rows[i].cells.empty() && rows[i].cells[0].text == value))
+                found = static_cast<int32_t>(i);
+        }
+        if (found < 0 || !list->selectRow(found)) {
+            *error = "the list " + std::to_string(controlID) + " has no row \"" + value + "\" to select";
+            return -1;
+        }
     } else if (d->kind == kControlKindLittleArrows) {
         if (value != "up" && value != "down") {
             *error = "a stepper goes up or down";

@@ -55,6 +55,12 @@ std::unique_ptr<View> makeElement(const std::string& className, const cf::Value&
         if (!state.isNull()) control->state = static_cast<int32_t>(*state.asInteger());
         cf::Value enabled = CFDictionaryGetValueWithType(spec, "Enabled", kZRTypeBoolean);
         if (!enabled.isNull()) control->enabled = *enabled.asBoolean();
+        // The choices of a pop-up or radio group whose key is no PPD option.
+        cf::Value items = CFDictionaryGetValueWithType(spec, "Items", kZRTypeArray);
+        for (size_t i = 0; i < items.count() && i < kMaxElements; ++i) {
+            cf::Value item = CFArrayGetValueAtIndexWithType(items, static_cast<long>(i), kZRTypeDictionary);
+            if (!item.isNull()) control->items.push_back({textOf(item, "Title"), textOf(item, "Keyword"), true, nullptr});
+        }
     }
     element->hidden = CFDictionaryGetBoolean(spec, "Hidden");
     return element;

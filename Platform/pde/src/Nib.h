@@ -11,6 +11,8 @@
 //                    Class    "Control" (default), "TableView" or "ZROutlineView"
 //                    Kind     four-character control kind ("cbox", "popb", ...)
 //                    Title, Text, State, Hidden, Enabled (optional)
+//                    Items    choices of a pop-up or radio group without a PPD option:
+//                             dictionaries of Title and Keyword
 //                    Columns  column identifiers of a table view (default "data")
 //                    DataSource  true: the object is the table view's data source
 //     Connections  dictionary: the object's outlet -> the Name of another object

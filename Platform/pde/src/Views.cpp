@@ -214,14 +214,69 @@ void ZROutlineView::DoubleAction(int32_t item) {
     target->willShow(window_, false);
 }
 
-void ZROutlineView::Reset() {
-    for (ZRSubWindow* w : windows_) w->SpSetDefault();
+void ZROutlineView::initialize(pde::TableView* list, ZRSubWindow* window, ZRSubWindow* const* summaryWindows,
+                               int32_t summaryWindowsCount) {
+    initialize(window, summaryWindows, summaryWindowsCount);
+    list_ = list;
+    if (list_) list_->dataSource = this;
+    reloadData();
 }
 
-void ZROutlineView::allExpandItem() { expanded_.assign(windows_.size(), true); }
-void ZROutlineView::allCollapseItem() { expanded_.assign(windows_.size(), false); }
+std::vector<ZROutlineView::ListRow> ZROutlineView::listRows() {
+    std::vector<ListRow> rows;
+    std::vector<Item> items = Items();
+    for (size_t i = 0; i < items.size(); ++i) {
+        rows.push_back({i, -1});
+        if (!items[i].expanded) continue;
+        for (size_t l = 0; l < items[i].labels.size(); ++l) rows.push_back({i, static_cast<int32_t>(l)});
+    }
+    return rows;
+}
+
+void ZROutlineView::DoubleAction(bool) {
+    if (!list_) return;
+    int32_t selected = list_->SelectedRow();
+    std::vector<ListRow> rows = listRows();
+    if (selected < 0 || selected >= static_cast<int32_t>(rows.size())) return;
+    DoubleAction(static_cast<int32_t>(rows[static_cast<size_t>(selected)].item));
+    reloadData();
+}
+
+void ZROutlineView::reloadData() {
+    if (list_) list_->reloadData();
+}
+
+int32_t ZROutlineView::numberOfRowsInTableView(pde::TableView*) { return static_cast<int32_t>(listRows().size()); }
+
+cf::Value ZROutlineView::tableViewObjectValueForTableColumn(pde::TableView*, const std::string&, int32_t row) {
+    std::vector<ListRow> rows = listRows();
+    if (row < 0 || row >= static_cast<int32_t>(rows.size())) return {};
+    const ListRow& r = rows[static_cast<size_t>(row)];
+    Item item = Items()[r.item];
+    if (r.line < 0) return cf::Value::string(item.title);
+    size_t l = static_cast<size_t>(r.line);
+    std::string value = l < item.values.size() ? item.values[l] : std::string();
+    return cf::Value::string(item.labels[l] + ": " + value);
+}
+
+void ZROutlineView::Reset() {
+    expanded_.assign(windows_.size(), true);
+    reloadData();
+    if (list_) list_->deselectAll();
+}
+
+void ZROutlineView::allExpandItem() {
+    expanded_.assign(windows_.size(), true);
+    reloadData();
+}
+void ZROutlineView::allCollapseItem() {
+    expanded_.assign(windows_.size(), false);
+    reloadData();
+}
 
 void ZROutlineView::terminate() {
+    if (list_ && list_->dataSource == this) list_->dataSource = nullptr;
+    list_ = nullptr;
     window_ = nullptr;
     windows_.clear();
     expanded_.clear();

@@ -364,9 +364,35 @@ TEST_F(DialogTest, TheOutlineListsSubDialogsAndOpensOneOnADoubleClick) {
     EXPECT_NE(std::find(trace.begin(), trace.end(), D + ".CMSaveValues(1)"), trace.end());
     EXPECT_EQ(Ticket("TraceName"), "Eve");
     outline.Reset();
-    EXPECT_EQ(PDEControlDataControl(PDEControlDataGetByID(dialog->Info(dialog->SubWindows().front()).table, 2005))->text, "");
+    EXPECT_TRUE(outline.Items()[0].expanded) << "the outline's own state back";
+    EXPECT_EQ(PDEControlDataControl(PDEControlDataGetByID(dialog->Info(dialog->SubWindows().front()).table, 2005))->text,
+              "Eve")
+        << "what the user chose stays";
     outline.terminate();
     EXPECT_TRUE(outline.Items().empty());
+}
+
+TEST_F(DialogTest, AnOutlineWithAListOpensTheDialogOfTheSelectedRow) {
+    ASSERT_EQ(Open(), 1);
+    auto* window = dynamic_cast<ZRSubWindow*>(dialog->Info(dialog->SubWindows().front()).view);
+    pde::TableView list;
+    ZROutlineView outline;
+    ZRSubWindow* const windows[] = {window};
+    outline.initialize(&list, nullptr, windows, 1);
+    ASSERT_GE(list.Rows().size(), 1u);
+    EXPECT_EQ(list.Rows()[0].cells[0].text, "Trace Dialog");
+    outline.DoubleAction(false);  // no row selected: nothing opens
+    QueueOK("Fay");
+    ASSERT_TRUE(list.selectRow(static_cast<int32_t>(list.Rows().size()) - 1)) << "a summary line of the item";
+    outline.DoubleAction(false);
+    EXPECT_EQ(Ticket("TraceName"), "Fay");
+    outline.allCollapseItem();
+    EXPECT_EQ(list.Rows().size(), 1u) << "only the title row";
+    outline.Reset();
+    EXPECT_EQ(list.SelectedRow(), -1);
+    EXPECT_TRUE(outline.Items()[0].expanded);
+    outline.terminate();
+    EXPECT_EQ(list.dataSource, nullptr);
 }
 
 }  // namespace

@@ -61,6 +61,7 @@ public:
     bool selectRow(int32_t row);
     // Selects the row as the program does: no question, no notice (-1 for none).
     void setSelectedRow(int32_t row) { selected_ = row; }
+    void deselectAll() { selected_ = -1; }
 
 private:
     std::vector<Row> rows_;

@@ -158,7 +158,9 @@ public:
 
 // The outline of sub-dialog summaries in a detail-settings dialog: one item
 // per sub-dialog (its title) with its summary lines below.
-class ZROutlineView : public pde::View, public pde::Object {
+// With a list it shows there, one row per item (the title) and, under an
+// expanded item, one row per summary line ("label: value").
+class ZROutlineView : public pde::View, public pde::Object, public pde::TableDataSource {
 public:
     struct Item {
         std::string title;
@@ -169,16 +171,35 @@ public:
     void initialize(ZRSubWindow* window, ZRSubWindow* const* summaryWindows, int32_t summaryWindowsCount);
     // A double click on an item: opens its dialog when the owning dialog lets it.
     void DoubleAction(int32_t item);
-    void Reset();  // every summarised dialog back to its defaults
+    // The same with the list: the list becomes the outline's (this is its data source).
+    void initialize(pde::TableView* list, ZRSubWindow* window, ZRSubWindow* const* summaryWindows,
+                    int32_t summaryWindowsCount);
+    // Opens the dialog of the item the list's selected row belongs to; nothing without a selection.
+    // fromDoubleClick: the user double-clicked (the owner's CMPerformDoubleAction: is asked either way).
+    void DoubleAction(bool fromDoubleClick);
+    void reloadData();  // the list shows the items as they stand now
+    void Reset();       // the outline's own state back: every item expanded, no row selected
     void allExpandItem();
     void allCollapseItem();
     void terminate();
+
+    int32_t numberOfRowsInTableView(pde::TableView* table) override;
+    cf::Value tableViewObjectValueForTableColumn(pde::TableView* table, const std::string& column,
+                                                 int32_t row) override;
 
     // The items as they stand now (summaries asked anew).
     std::vector<Item> Items();
 
 private:
+    // The item of each list row and its summary line (-1 for the title row).
+    struct ListRow {
+        size_t item;
+        int32_t line;
+    };
+    std::vector<ListRow> listRows();
+
     ZRSubWindow* window_ = nullptr;
+    pde::TableView* list_ = nullptr;
     std::vector<ZRSubWindow*> windows_;
     std::vector<bool> expanded_;
 };

@@ -18,4 +18,5 @@
 #include "pde/Tables.h"
 #include "pde/Text.h"
 #include "pde/TrayRecords.h"
+#include "pde/Units.h"
 #include "pde/Waiting.h"
