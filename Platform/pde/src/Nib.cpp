@@ -59,7 +59,7 @@ std::unique_ptr<View> makeElement(const std::string& className, const cf::Value&
         cf::Value items = CFDictionaryGetValueWithType(spec, "Items", kZRTypeArray);
         for (size_t i = 0; i < items.count() && i < kMaxElements; ++i) {
             cf::Value item = CFArrayGetValueAtIndexWithType(items, static_cast<long>(i), kZRTypeDictionary);
-            if (!item.isNull()) control->items.push_back({textOf(item, "Title"), textOf(item, "Keyword"), true, nullptr});
+            if (!item.isNull()) control->items.push_back({textAt(item, "Title"), textAt(item, "Keyword"), true, nullptr});
         }
     }
     element->hidden = CFDictionaryGetBoolean(spec, "Hidden");
