@@ -79,8 +79,8 @@ TEST_F(ListStoreTest, EmptyStoredFieldsTakeTheJobsOrThePPDsDefaults) {
     EXPECT_EQ(rows[2].paperSourceValue, "Tray3");
     EXPECT_EQ(rows[1].paperSourceValue, "Same");
     EXPECT_EQ(rows[1].paperSourceAlias, "Tray2") << "the stored alias stays";
-    // The job has no StapleOption and the PPD none either: the staple fields stay empty, stored ones included.
-    EXPECT_EQ(rows[1].stapleValue, "");
+    // The queue's PPD gives the job a StapleOption: the stored staple value stays.
+    EXPECT_EQ(rows[1].stapleValue, "Same");
     EXPECT_EQ(rows[0].finishStaplingValue, "") << "the Body row has no finish stapling";
     EXPECT_EQ(rows[1].finishStaplingValue, "False");
 }
@@ -107,7 +107,7 @@ TEST_F(ListStoreTest, BrokenListsAreLeftOutAndTheFileIsNotRewrittenAtLoading) {
     EXPECT_EQ(Names(ctx), (std::vector<std::string>{"List 05~", "Twice", "List 07~", "Wrong kinds"}));
     EXPECT_EQ(Pages(ctx, 3), (std::vector<std::string>{"Body", "6", "End"}));
     EXPECT_EQ(ctx.listEditDialogDetailListTable[3][1].printTypeValue, "Same") << "a number is no stored value";
-    EXPECT_EQ(ctx.listEditDialogDetailListTable[3][1].stapleValue, "") << "no staple default exists";
+    EXPECT_EQ(ctx.listEditDialogDetailListTable[3][1].stapleValue, "On") << "the row's own text of the array stays";
     EXPECT_EQ(pdetest::ReadTextFile(UserPath()), before) << "nothing is written until the user saves";
 
     // The first save writes the repaired lists.
