@@ -122,8 +122,9 @@ TEST_F(JobFailure, InputThatIsNotAFileOrAStreamIsRefused) {
     EXPECT_EQ(testsupport::run({kFilter, "1", "", "", "1", "", "/dev/null"}, options("")).exitCode, 0);
 }
 
-TEST_F(JobFailure, SpoolFileBThatCannotBeMadeFailsTheJob) {
-    // A folder stands at spool file B's name (made by the filter's process id).
+TEST_F(JobFailure, ABookletNeedsNoSecondSpoolFile) {
+    // A folder standing at the second spool file's old name changes nothing:
+    // the booklet is laid out from spool file A alone.
     testsupport::RunOptions ro = options(pagesJob(1000));
     const std::string folder = spool.path();
     ro.inChild = [folder] {
@@ -131,29 +132,34 @@ TEST_F(JobFailure, SpoolFileBThatCannotBeMadeFailsTheJob) {
         if (mkdir(b.c_str(), 0700) != 0) _exit(126);
     };
     RunResult r = testsupport::run({kFilter, "1", "", "", "1", kBooklet}, ro);
-    expectOneErrorLine(r, "ERROR: Unable to write the spool file.");
-    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("%%Page: (0,1) 1"), std::string::npos);
     std::vector<std::string> left = spoolFiles();
     ASSERT_EQ(left.size(), 1u);  // the folder only: spool file A is gone
     EXPECT_EQ(left[0].rfind("pstoMacNox2SpoolB.tmp.", 0), 0u);
 }
 
-TEST_F(JobFailure, ADiskWithRoomForSpoolFileAButNotBFailsTheJob) {
-    // A 160 KiB file system of its own holds A (about 90 KB) but not B as
-    // well; B fails only when it is closed.
-    testsupport::RunOptions ro = options(pagesJob(30000));
+TEST_F(JobFailure, ADiskWithoutRoomForSpoolFileAFailsABooklet) {
+    // A file system of its own: 160 KiB hold spool file A of this job (about
+    // 90 KB), which is all a booklet needs; 64 KiB do not.
     const std::string folder = spool.path();
-    ro.inChild = [folder] {
-        if (unshare(CLONE_NEWNS) != 0 || mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-            mount("zr-small", folder.c_str(), "tmpfs", 0, "size=160k,mode=0700") != 0)
-            _exit(77);
+    auto smallDisk = [folder](const char* size) {
+        return [folder, size] {
+            if (unshare(CLONE_NEWNS) != 0 || mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                mount("zr-small", folder.c_str(), "tmpfs", 0, (std::string("size=") + size + ",mode=0700").c_str()) != 0)
+                _exit(77);
+        };
     };
-    RunResult r = testsupport::run({kFilter, "1", "", "", "1", kBooklet}, ro);
+    testsupport::RunOptions tooSmall = options(pagesJob(30000));
+    tooSmall.inChild = smallDisk("64k");
+    RunResult r = testsupport::run({kFilter, "1", "", "", "1", kBooklet}, tooSmall);
     if (r.exitCode == 77) GTEST_SKIP() << "no mount namespace here";
     expectOneErrorLine(r, "ERROR: Unable to write the spool file.");
     EXPECT_EQ(r.out, "");
-    // The same job with room for both prints.
-    RunResult ok = testsupport::run({kFilter, "1", "", "", "1", kBooklet}, options(pagesJob(30000)));
+
+    testsupport::RunOptions enough = options(pagesJob(30000));
+    enough.inChild = smallDisk("160k");
+    RunResult ok = testsupport::run({kFilter, "1", "", "", "1", kBooklet}, enough);
     EXPECT_EQ(ok.exitCode, 0) << ok.err;
     EXPECT_NE(ok.out.find("%%Page: (0,1) 1"), std::string::npos);
 }

@@ -25,25 +25,6 @@ namespace {
 
 bool validMode(int mode) { return mode >= kCoverNone && mode <= kCoverDouble; }
 
-// Spool file B is made afresh by this process alone: its name is predictable.
-FILE* createSpoolFileB() {
-    if (cpSpoolFileBwithPID.empty()) return nullptr;
-    ::unlink(cpSpoolFileBwithPID.c_str());
-    int fd = ::open(cpSpoolFileBwithPID.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) return nullptr;
-    FILE* f = fdopen(fd, "wb");
-    if (!f) {
-        ::close(fd);
-        return nullptr;
-    }
-    setvbuf(f, nullptr, _IOFBF, 1 << 18);
-    return f;
-}
-
-void removeSpoolFileB() {
-    if (!cpSpoolFileBwithPID.empty()) ::unlink(cpSpoolFileBwithPID.c_str());
-}
-
 }  // namespace
 
 // [back][front][P mod 4]. Every cell gives a multiple of 4 that leaves room
@@ -101,25 +82,21 @@ int iBookletImpositionIndex(int booklet, int k, int positions) {
 
 namespace {
 
-// The index of spool file B as phase 1 wrote it, for phase 2. It holds each
-// page where phase 1 put it, also where the pages' own structure comments
-// (an embedded document left open, say) would hide pages from a new scan.
-struct IndexOfB {
-    std::string path;
-    off_t size = -1;
+// The pages in booklet order as phase 1 finds them, for phase 2: spool file
+// A's header, prolog, setup and trailer, its pages in the order the sheets
+// take them and the blank pages added for the covers and the last sheet.
+// Phase 2 reads the pages straight from A: writing them once more into a
+// file of their own would double the job's disk traffic.
+struct BookletOrder {
+    bool ready = false;
     SpooledPages pages;
 };
-IndexOfB gIndexOfB;
-
-constexpr off_t kEmptyBodyLength = 9;  // "showpage\n" of vWriteEmptyPageBooklet
-
-off_t position(FILE* f) { return ftello(f); }
+BookletOrder gBookletOrder;
 
 }  // namespace
 
 void vConvertBooklet1stPhase(int count, cups_option_t* options) {
-    removeSpoolFileB();
-    gIndexOfB = IndexOfB();
+    gBookletOrder = BookletOrder();
     // Without a page size or room for two pages on it, and without pages to
     // impose, the job prints as the first pass wrote it.
     const SheetJob job = sMakeSheetJob(count, options);
@@ -130,50 +107,31 @@ void vConvertBooklet1stPhase(int count, cups_option_t* options) {
     const int P = a.index.pageCount;
     const int T = iBookletPositions(P, front, back);
 
-    FILE* out = createSpoolFileB();
-    if (!out) {
-        vDebugMessage("[Filter] - <FATAL> can't open output file \n");
-        vMarkSpoolWriteFailed();
-        return;
-    }
-    IndexOfB b;
-    b.path = cpSpoolFileBwithPID;
-    DscIndex& bi = b.pages.index;
-    vWriteHeader(T, in.get(), out, a.index.pageCountComment, a.index.headerEnd);
-    bi.headerEnd = position(out);
-    if (a.index.pageCountComment > 0 && a.index.pageCountComment < a.index.headerEnd)
-        bi.pageCountComment = a.index.pageCountComment;
-    vWriteProlog(a.index.setupEnd, in.get(), out);
-    bi.setupEnd = position(out);
-    vWriteSetup(a.index.pageOffsets, in.get(), out);
-    bi.definedProcs = a.index.definedProcs;
+    BookletOrder order;
+    DscIndex& bi = order.pages.index;
+    bi = a.index;
     bi.pageCount = T;
-    int counter = 0;
+    // Only the first and the last offsets are read: where the setup and the
+    // trailer end and begin. Each page carries its own body and end.
+    bi.pageOffsets.assign(static_cast<size_t>(T), a.index.pageOffsets.front());
+    bi.pageOffsets.push_back(a.index.pageOffsets[static_cast<size_t>(P)]);
     for (int k = 0; k < T; ++k) {
-        bi.pageOffsets.push_back(position(out));
         int page = -1;
         if (bJudgementMatrix(front, back, iBookletImpositionIndex(job.booklet, k, T), T, P, &page)) {
-            // The page under its old label and the next number.
-            vWritePageHeader(a.labels[static_cast<size_t>(page)].c_str(), &counter, out);
-            b.pages.bodies.push_back(position(out));
-            vCopyPageBody(a, page, in.get(), out);
+            const size_t from = static_cast<size_t>(page);
+            // A page whose comment is none still takes its half, empty.
+            const bool body = a.bodies[from] >= 0;
+            order.pages.labels.push_back(a.labels[from]);
+            order.pages.bodies.push_back(body ? a.bodies[from] : 0);
+            order.pages.ends.push_back(body ? a.index.pageOffsets[from + 1] : 0);
         } else {
-            vWriteEmptyPageBooklet(out, &counter);
-            b.pages.bodies.push_back(position(out) - kEmptyBodyLength);
+            order.pages.labels.emplace_back("*");
+            order.pages.bodies.push_back(kBlankPageBody);
+            order.pages.ends.push_back(0);
         }
     }
-    bi.pageOffsets.push_back(position(out));
-    vWriteTrailer(in.get(), out, a.index.pageOffsets, P);
-    b.size = position(out);
-    // A spool file B cut short must not be printed.
-    const bool failed = ferror(out) != 0;
-    if (fclose(out) != 0 || failed || bStreamWriteFailed()) {
-        vDebugMessage("[Filter] - <FATAL> I/O error writing page \n");
-        removeSpoolFileB();
-        vMarkSpoolWriteFailed();  // phase 1 writes B only
-        return;
-    }
-    gIndexOfB = std::move(b);
+    order.ready = true;
+    gBookletOrder = std::move(order);
 }
 
 namespace {
@@ -189,7 +147,7 @@ std::string formatted(const char* format, ...) {
     return n > 0 ? std::string(text, std::min(static_cast<size_t>(n), sizeof text - 1)) : std::string();
 }
 
-// One run of phase 2 over spool file B.
+// One run of phase 2 over the pages in booklet order.
 struct BookletSides {
     const SheetJob& job;
     PsInput* in;
@@ -222,10 +180,10 @@ struct BookletSides {
 
 void write(FILE* out, const std::string& text) { vStreamWrite(text.data(), text.size(), out); }
 
-// One half of a sheet side: page `index` of spool file B.
+// One half of a sheet side: page `index` in booklet order.
 void printHalf(int index, BookletSides& r) {
     const SheetJob& j = r.job;
-    const bool present = index < r.pages.index.pageCount && r.pages.bodies[static_cast<size_t>(index)] >= 0;
+    const bool present = index < r.pages.index.pageCount && r.pages.bodies[static_cast<size_t>(index)] != kNoPageBody;
     vStreamPrint(r.out, "userdict/ESPsave save put\n");
     if (present) vWriteProcsInPage(r.procs, r.out);
     write(r.out, r.placement[r.placed % 2]);
@@ -276,33 +234,17 @@ void vRearrange2upWithBooklet(PsInput* in, FILE* out, const SheetJob& job, const
 }  // namespace
 
 void vConvertBooklet2ndPhase(int count, cups_option_t* options) {
-    // Phase 1 failing has failed the job; without B (phase 1 printed the
-    // job as it stands) there is nothing more to do.
-    if (bSpoolWriteFailed()) return;
-    auto in = cpSpoolFileBwithPID.empty() ? nullptr : PsInput::open(cpSpoolFileBwithPID);
+    // Without the order (phase 1 printed the job as it stands) there is
+    // nothing more to do.
+    if (bSpoolWriteFailed() || !gBookletOrder.ready) return;
+    SpooledPages pages = std::move(gBookletOrder.pages);
+    gBookletOrder = BookletOrder();
+    auto in = cpSpoolFileAwithPID.empty() ? nullptr : PsInput::open(cpSpoolFileAwithPID);
     if (!in) {
         vDebugMessage("[Filter] - <FATAL> can't open input file \n");
-        if (!gIndexOfB.path.empty()) vMarkSpoolWriteFailed();
+        vMarkSpoolWriteFailed();
         return;
     }
-    SheetJob job = sMakeSheetJob(count, options);
-    // Phase 1 wrote B only when the paper has room for the layout.
-    if (!bSheetJobHasRoom(job)) {
-        vCopySpoolFileThrough();
-        return;
-    }
-    // B as phase 1 wrote it, else as a scan finds it.
-    SpooledPages pages;
-    struct stat st;
-    if (gIndexOfB.path == cpSpoolFileBwithPID && fstat(in->fd(), &st) == 0 && st.st_size == gIndexOfB.size) {
-        pages = std::move(gIndexOfB.pages);
-    } else if (!bIndexSpooledPages(in.get(), iGetBeginPages(count, options), &pages)) {
-        pages = SpooledPages();
-    }
-    gIndexOfB = IndexOfB();
-    if (pages.index.pageCount == 0) {
-        vCopySpoolFileThrough();
-        return;
-    }
+    const SheetJob job = sMakeSheetJob(count, options);
     vRearrange2upWithBooklet(in.get(), stdout, job, pages);
 }

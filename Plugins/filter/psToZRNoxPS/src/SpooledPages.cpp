@@ -41,7 +41,7 @@ bool bIndexSpooledPages(PsInput* in, int initialCapacity, SpooledPages* pages) {
     const int count = pages->index.pageCount;
     try {
         pages->labels.resize(static_cast<size_t>(count));
-        pages->bodies.assign(static_cast<size_t>(count), -1);
+        pages->bodies.assign(static_cast<size_t>(count), kNoPageBody);
     } catch (const std::bad_alloc&) {
         *pages = SpooledPages();
         return false;
@@ -55,10 +55,16 @@ bool bIndexSpooledPages(PsInput* in, int initialCapacity, SpooledPages* pages) {
 
 void vCopyPageBody(const SpooledPages& pages, int i, PsInput* in, FILE* out) {
     if (i < 0 || i >= pages.index.pageCount) return;
-    const off_t body = pages.bodies[static_cast<size_t>(i)];
+    const size_t k = static_cast<size_t>(i);
+    const off_t body = pages.bodies[k];
+    if (body == kBlankPageBody) {
+        vStreamPrint(out, "showpage\n");
+        return;
+    }
     if (body < 0) return;
+    const off_t end = pages.ends.empty() ? pages.index.pageOffsets[k + 1] : pages.ends[k];
     // A file cut short since it was indexed gives the part of the page that is there.
-    bCopyFileBytes(in->fd(), body, pages.index.pageOffsets[static_cast<size_t>(i) + 1], out);
+    bCopyFileBytes(in->fd(), body, end, out);
 }
 
 bool bOpenSpooledJob(const SheetJob& job, int count, cups_option_t* options, std::unique_ptr<PsInput>* in,

@@ -1,6 +1,6 @@
-// Booklet: phase 1 puts the spooled pages into booklet order (spool file A to
-// spool file B), adding blank pages for the covers and to fill the last
-// sheet; phase 2 puts two pages of B side by side on each sheet side.
+// Booklet: phase 1 puts the spooled pages into booklet order, adding blank
+// pages for the covers and to fill the last sheet; phase 2 puts two pages of
+// that order side by side on each sheet side, read from spool file A.
 #pragma once
 
 #include <cups/cups.h>
@@ -24,14 +24,14 @@ int iBookletPositions(int pages, int frontCover, int backCover);
 // the position blank. The outer sheet (0, 1, T - 2, T - 1) carries the covers.
 bool bJudgementMatrix(int frontCover, int backCover, int position, int positions, int pages, int* page);
 
-// The position that the k-th page of spool file B takes (k from 0 to T - 1),
+// The position that the k-th page in booklet order takes (k from 0 to T - 1),
 // for the booklet kind: left and bottom bindings from the outer sheet in,
 // right and top bindings from the inner sheet out.
 int iBookletImpositionIndex(int booklet, int k, int positions);
 
-// Spool file A to spool file B. When the page size or the margins leave no
-// room for two pages, or A holds no page, the first pass goes to standard
-// output unchanged and B is not written.
+// The booklet order of spool file A's pages. When the page size or the
+// margins leave no room for two pages, or A holds no page, the first pass
+// goes to standard output unchanged and there is no order.
 void vConvertBooklet1stPhase(int count, cups_option_t* options);
-// Spool file B to standard output; nothing when B is missing.
+// The pages in booklet order to standard output; nothing without the order.
 void vConvertBooklet2ndPhase(int count, cups_option_t* options);

@@ -20,17 +20,24 @@ struct SheetJob;
 // used. False when the file ended first or a write failed.
 bool bCopyFileBytes(int fd, off_t from, off_t to, FILE* out);
 
+// Where a page's body starts when its "%%Page:" line is no page comment, and
+// the body of a blank page that a layout adds ("showpage").
+constexpr off_t kNoPageBody = -1;
+constexpr off_t kBlankPageBody = -2;
+
 // The index of a spooled file with each page's label and where its body
-// starts (just after its "%%Page:" line; -1 when that line is no page comment).
+// starts (just after its "%%Page:" line). A body ends where the next page
+// starts, unless ends is given: then pages may come in any order.
 struct SpooledPages {
     DscIndex index;
     std::vector<std::string> labels;
     std::vector<off_t> bodies;
+    std::vector<off_t> ends;
 };
 // Indexes the input and reads every page line once, in order.
 bool bIndexSpooledPages(PsInput* in, int initialCapacity, SpooledPages* pages);
-// The body of page i (after its page comment) up to the next page, as
-// vWritePageBody would copy it.
+// The body of page i (after its page comment) up to its end, as
+// vWritePageBody would copy it; "showpage" for a blank page.
 void vCopyPageBody(const SpooledPages& pages, int i, PsInput* in, FILE* out);
 
 // Spool file A opened and indexed for a layout of the job. False when there
