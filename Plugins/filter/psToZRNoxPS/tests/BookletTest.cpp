@@ -18,7 +18,7 @@ std::vector<int> positions(int pages, int front, int back) {
     return out;
 }
 
-// The positions of spool file B in the order phase 1 writes them.
+// The positions of the booklet order, as phase 1 lists them.
 std::vector<int> order(int booklet, int T) {
     std::vector<int> out;
     for (int k = 0; k < T; ++k) out.push_back(iBookletImpositionIndex(booklet, k, T));

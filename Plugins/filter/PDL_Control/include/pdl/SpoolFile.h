@@ -30,7 +30,8 @@ FILE* openDeallocSpoolFile();
 // A write to spool file A or to a stream failed (or spool file A was missing
 // when written to) since the job began.
 bool bSpoolWriteFailed();
-// Spool file B could not be made, written or read back: the job fails as for A.
+// Spool file A could not be read back by the second pass: the job fails as
+// for a failed write.
 void vMarkSpoolWriteFailed();
 bool bStreamWriteFailed();
 void vResetWriteFailures();
