@@ -62,6 +62,7 @@ std::shared_ptr<PrintSession> CreatePrintSession(const PrintSessionSetup& setup)
     print->paths = setup.paths;
     print->driver = setup.driver;
     if (setup.printSettings.is(cf::Type::Dictionary)) print->printSettings = cf::MutableDictionary(setup.printSettings);
+    print->modelDictionary = cf::Value::dictionary({});  // kept by the plug-ins for the whole session
 
     print->ppd = OpenPPDFile(setup.ppdPath);
     if (print->ppd) print->productName = CreateProductNameCFStringFromPPD(print->ppd->get());

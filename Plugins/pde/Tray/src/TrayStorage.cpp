@@ -143,8 +143,8 @@ int TrUtilSavePrtCustom(TrContext* model, ZRSession session) {
     custom.set("MediaType", mediaTable);
     const _PPDUIOption* slots = model->specInputSlot.ppd.get();
     for (int32_t i = 0; i < PPDUIOptionGetItemCount(slots); ++i) {
-        const std::string* slot = PPDUIOptionIndexToKey(slots, i).asString();
-        if (slot) custom.set("MediaType-" + *slot, mediaTable);
+        cf::Value slot = PPDUIOptionIndexToKey(slots, i);
+        if (slot.asString()) custom.set("MediaType-" + *slot.asString(), mediaTable);
     }
     cf::Value built = custom.build();
     if (PDECoreContext* context = ZRPDECoreGetContextArgument(session); context && !context->convertDictionary.isNull())
