@@ -426,7 +426,7 @@ void UpdatePass(ViewRecord* r, bool update) {
         ConstraintPassUndo(&r->ppdPass);
         PDEConstraintApplyViewRules(session, r->table.get(), keys, count, v->CMCstTableSOLID(), &r->rulePass);
         if (v->CMIsPPDConstraint()) ApplyPPDConstraints(session, r->table.get(), &r->ppdPass);
-        if (v->CMIsPlistConstraint()) v->CMPostUpdateUIConstraintsPLISTArgument(nullptr, keys, count, session, nullptr, true);
+        if (v->CMIsPlistConstraint()) v->CMPostUpdateUIConstraintsPLISTArgument(r->table.get(), keys, count, session, nullptr, true);
         if (r->hintText) {
             std::string hints;
             for (const std::string& h : r->rulePass.hints) hints += (hints.empty() ? "" : "\n") + h;

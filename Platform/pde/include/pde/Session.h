@@ -87,13 +87,17 @@ int SessionUnansweredAlerts(ZRSession session);
 
 }  // namespace pde
 
+struct ConstraintHelpTable;  // pde/ConstraintHelp.h
+
 // The framework's own record of the print session.
 struct PDECoreContext {
     cf::Value encodeKeys;         // JobTicketEncodeType: keys stored as hexadecimal text
     cf::Value desKeys;            // JobTicketDesType
     cf::Value aesKeys;            // JobTicketAesType: enciphered with the custom key when it is on
     cf::Value convertDictionary;  // the paper-type conversion (MIBCustom of UserPList), or null
-    void* constraintHelpTable = nullptr;  // the UI constraint help table; none is built yet
+    // The constraint help tables (pde/ConstraintHelp.h); null until built.
+    std::shared_ptr<const ConstraintHelpTable> constraintHelpTable;    // for the UI
+    std::shared_ptr<const ConstraintHelpTable> constraintHelpTableNoUI; // without hint rules
 };
 
 // Session.

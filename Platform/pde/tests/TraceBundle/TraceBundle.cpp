@@ -60,8 +60,8 @@ public:
         log("CMIsPlistConstraint");
         return true;
     }
-    void CMPostUpdateUIConstraintsPLISTArgument(void*, const _KEYTABLE_UICST_PPD*, int32_t, ZRSession, void*,
-                                                bool) override {
+    void CMPostUpdateUIConstraintsPLISTArgument(PDEControlTableRef, const _KEYTABLE_UICST_PPD*, int32_t, ZRSession,
+                                                ConstraintHelpRecord*, bool) override {
         log("CMPostUpdateUIConstraintsPLISTArgument");
     }
     void CMActEvent(pde::Control*, int32_t controlID, bool*) override {
