@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "TrayModel.h"
+#include "pde/TrayRecords.h"
 #include "pde/PlugIn.h"
 #include "pde/Views.h"
 
@@ -296,9 +297,14 @@ public:
     pde::Outlet<pde::TableView> outScrDetail{this, "outScrDetail"};
     _TrayPluginContextBlock* mPluginContext = nullptr;
     TrContext* mTrayContext = nullptr;
-    void* mTrayViewInfo = nullptr;  // the framework's tray record
+    TrayViewInfo mTrayViewInfo;  // filled and freed by the framework
     int32_t mTrayCnt = 0;
     int32_t mInfoCnt = 0;
+
+private:
+    ZRSession session() const { return mPluginContext ? mPluginContext->ZRSession : nullptr; }
+    // The device tray of the n-th block: its index in mTrayViewInfo, -1 for none.
+    int32_t deviceTrayOfBlock(int32_t block) const;
 };
 
 // The carbon-copy PJL value.

@@ -1,9 +1,24 @@
-// Until the framework's constraint help table is merged these answer
-// "no rule": nothing is forbidden and conditions give no tray index.
 #include "TrayFramework.h"
 
-int32_t TrayIndexFromConditions(const cf::Value&, ZRSession) { return -1; }
+#include "pde/ConstraintHelp.h"
 
-bool TrayRuleForbids(ZRSession, const std::vector<TrayKeyValuePair>&, const TrayKeyValuePair&) { return false; }
+int32_t TrayIndexFromConditions(const cf::Value& conditions, ZRSession session) {
+    int32_t result = -1;
+    MyCSTItemConditionsArrayGetTrayIndex(conditions, session, 0, &result);
+    return result;
+}
 
-void TrayEnsureHelpTable(ZRSession) {}
+bool TrayRuleForbids(ZRSession session, const std::vector<TrayKeyValuePair>& conditions,
+                     const TrayKeyValuePair& target) {
+    TrayEnsureHelpTable(session);
+    std::vector<CSTLimitedPair> pairs;
+    for (const TrayKeyValuePair& c : conditions) pairs.push_back({c.key, c.value, 0});
+    CSTLimitedPair wanted{target.key, target.value, 0};
+    return bMatchLimitedConditionArgument(session, pairs.data(), &wanted, static_cast<int32_t>(pairs.size()), 1, 2,
+                                          kCstKindWarningIcon, false);
+}
+
+void TrayEnsureHelpTable(ZRSession session) {
+    PDECoreContext* context = PDECoreGetContextArgument(session);
+    if (context && !context->constraintHelpTable) PDECoreCreateCSTHelpTableArgument(session, true);
+}

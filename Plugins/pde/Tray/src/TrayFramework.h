@@ -1,5 +1,5 @@
-// The framework's constraint-help services the Tray bundle calls, behind
-// one seam so the bundle's code names each call once.
+// The framework's constraint-help services as the Tray bundle uses them:
+// the device index of a conditions array and the warning rules at Print.
 #pragma once
 
 #include <cstdint>
