@@ -80,15 +80,14 @@ int TrUtilSetupListItem(TrListItem* item, const cf::Value& mib, const cf::Value&
     item->mibIndex = 0;
     item->isEnabled = 1;
     item->key = keyword;
+    item->optInputSlot.key = keyword;  // the tray's own keyword, with or without device data
     cf::Value trayIndex = asDictionary(mib.get("TrayIndex"));
     if (!trayIndex.isNull()) item->mibIndex = deviceIndexOf(trayIndex, keyword, session);
     cf::Value base = asDictionary(mib.get("BaseOid"));
     if (item->mibIndex < 1 || base.isNull()) return 1;
-    bool first = true;
     for (const TrProperty& p : kTrProperties) {
         if (!TrUtilSetupOption(&(item->*p.option), item->mibIndex, base.get(p.sectionKey))) return 0;
-        if (first) item->optInputSlot.key = keyword;
-        first = false;
+        item->optInputSlot.key = keyword;
     }
     return 1;
 }
