@@ -97,4 +97,31 @@ TEST(TrayEndToEnd, WithCarbonCopyOffNoCopyTraysGoOut) {
     EXPECT_EQ(r.sheets[0].mediaPosition, "0") << "Tray 2";
 }
 
+// Every alert and sub-dialog of the pane is answered from the script.
+TEST(TrayEndToEnd, TheScriptAnswersTheCheckAtPrintAndTheCarbonCopyDialog) {
+    testsupport::TempDir dir;
+    testsupport::writeFile(dir.file("a3.txt"), "PageSize=A3 MediaType=Envelope\n");
+    testsupport::RunOptions ro;
+    ro.env["HOME"] = dir.path();
+    ro.input = "pane Tray\n"
+               "set CarbonCopySet on\n"
+               "press 4501\n"
+               "alert 0\n"
+               "escape\n"
+               "print\n"
+               "alert Cancel\n"
+               "print\n"
+               "alert OK\n";
+    testsupport::RunResult r = testsupport::run({kHost, "--ppd", kPpd, "--bundle", kTray, "--admin-prefs",
+                                                 dir.file("admin"), "--settings", dir.file("a3.txt")},
+                                                ro);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("dialog: Tray:CarbonCopy 1M\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Choose at least one copy tray, or turn carbon copy off."), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("the print was cancelled\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("cannot be printed as \"Envelope\""), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("printed\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("CarbonCopySet=False "), std::string::npos) << "Cancel turned carbon copy off: " << r.out;
+}
+
 }  // namespace
