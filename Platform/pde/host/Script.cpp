@@ -6,6 +6,7 @@
 
 #include "pde/ControlData.h"
 #include "pde/JobOptions.h"
+#include "pde/Pictures.h"
 #include "pde/Views.h"
 
 namespace pdehost {
@@ -30,6 +31,8 @@ const char kScriptHelp[] =
     "  show                  list the front view's controls\n"
     "  summary               print each pane's summary\n"
     "  detail                print the rows of each detail view\n"
+    "  picture CONTROL FILE  write the picture a picture control of the front view shows\n"
+    "                        to FILE as PNG (an error when it shows none)\n"
     "  print                 press Print: every plug-in is asked, then the job options are\n"
     "                        written and the dialog closes\n"
     "\n"
@@ -68,7 +71,7 @@ std::string kindText(uint32_t kind) {
 }
 
 bool isModalCommand(const std::string& command) {
-    for (const char* c : {"set", "type", "press", "enter", "escape", "show", "alert"}) {
+    for (const char* c : {"set", "type", "press", "enter", "escape", "show", "alert", "picture"}) {
         if (command == c) return true;
     }
     return false;
@@ -212,6 +215,26 @@ bool ScriptRunner::execute(const Line& line) {
             return false;
         }
         show(front);
+        return true;
+    }
+    if (c == "picture") {
+        if (!front) {
+            fail(line, "no pane is shown");
+            return false;
+        }
+        int32_t id = controlOf(line, front);
+        if (id == 0) return false;
+        PDEControlDataRef data = PDEControlDataGetByID(dialog_->Info(front).table, id);
+        const pde::Control* control = data ? data->control : nullptr;
+        if (!control || !control->picture) {
+            fail(line, "the control shows no picture");
+            return false;
+        }
+        if (line.value.empty() || !pde::WritePNGFile(*control->picture, unquoted(line.value))) {
+            fail(line, "cannot write the picture to \"" + line.value + "\"");
+            return false;
+        }
+        out_ << "picture " << control->picture->width << "x" << control->picture->height << "\n";
         return true;
     }
     if (c == "summary") {

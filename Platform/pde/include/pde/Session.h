@@ -33,6 +33,11 @@ struct Paths {
 
     // The system's paths, the user's own below the home folder.
     static Paths Installed();
+    // The paths of this process, which the functions without a session use:
+    // what SetProcess gave, else Installed(). The host sets them once, before
+    // any session, to the paths it gives its sessions.
+    static Paths Process();
+    static void SetProcess(const Paths& paths);
 };
 
 // An alert the framework asks the UI driver to answer.
