@@ -48,6 +48,8 @@ const char kUsage[] =
     "                      (default: " ZR_PDE_PLIST_DIR ")\n"
     "  --customize FILE    the filter customisation file: entry dictionary and encode lists\n"
     "  --pictures DIR      the pictures folder, <DIR>/<product>/ (default: " ZR_PICTURE_DIR ")\n"
+    "  --device-uri URI    the queue's device URI, where the device calls go (default: the\n"
+    "                      scheduler's for --queue)\n"
     "  --help              this text\n"
     "\n"
     "Exit status: 0 done, 1 an error (the message names the script line), 2 a plug-in\n"
@@ -57,7 +59,7 @@ const char kUsage[] =
 
 struct Arguments {
     std::string ppd, queue, settings, options, userPrefs, adminPrefs, customInfo, pdePlist, customize, pictures,
-        script;
+        deviceUri, script;
     std::vector<std::string> bundles;
     bool help = false;
 };
@@ -85,6 +87,7 @@ bool parse(int argc, char** argv, Arguments* a, std::string* error) {
         else if (arg == "--pde-plist") { if (!value(&a->pdePlist)) return false; }
         else if (arg == "--customize") { if (!value(&a->customize)) return false; }
         else if (arg == "--pictures") { if (!value(&a->pictures)) return false; }
+        else if (arg == "--device-uri") { if (!value(&a->deviceUri)) return false; }
         else if (arg == "--bundle") {
             if (!value(&bundle)) return false;
             a->bundles.push_back(bundle);
@@ -177,6 +180,7 @@ int main(int argc, char** argv) {
     pde::PrintSessionSetup setup;
     setup.queueName = args.queue;
     setup.ppdPath = args.ppd;
+    setup.deviceUri = args.deviceUri;
     setup.paths = pde::Paths::Installed();
     if (!args.userPrefs.empty()) {
         setup.paths.userPreferencesDir = args.userPrefs;

@@ -73,12 +73,15 @@ void Paths::SetProcess(const Paths& paths) {
 
 UiDriver::~UiDriver() = default;
 void UiDriver::runModal(ModalRun&) {}
+void UiDriver::waitShown(WaitingRun&) {}
+void UiDriver::waitEnded(const WaitingRun&) {}
 
 std::shared_ptr<PrintSession> CreatePrintSession(const PrintSessionSetup& setup) {
     auto print = std::make_shared<PrintSession>();
     print->queueName = setup.queueName;
     print->paths = setup.paths;
     print->driver = setup.driver;
+    print->deviceUri = setup.deviceUri;
     CopyIntoJobTicket(&print->printSettings, setup.printSettings);
     print->modelDictionary = cf::Value::dictionary({});  // kept by the plug-ins for the whole session
 

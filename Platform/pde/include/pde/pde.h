@@ -5,6 +5,7 @@
 #include "pde/ConstraintHelp.h"
 #include "pde/Constraints.h"
 #include "pde/ControlData.h"
+#include "pde/Device.h"
 #include "pde/Encoding.h"
 #include "pde/JobTicket.h"
 #include "pde/Localization.h"
@@ -17,3 +18,4 @@
 #include "pde/Tables.h"
 #include "pde/Text.h"
 #include "pde/TrayRecords.h"
+#include "pde/Waiting.h"
