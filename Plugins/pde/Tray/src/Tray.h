@@ -6,7 +6,10 @@
 #include <cstdint>
 
 #include "TrayModel.h"
+#include "pde/Constraints.h"
+#include "pde/ConstraintHelp.h"
 #include "pde/TrayRecords.h"
+#include "pde/Waiting.h"
 #include "pde/PlugIn.h"
 #include "pde/Views.h"
 
@@ -199,6 +202,107 @@ public:
     pde::Outlet<pde::Control> oTxtPaperSourceTitle{this, "oTxtPaperSourceTitle"};
     pde::Outlet<pde::Control> oTxtPaperTypeTitle{this, "oTxtPaperTypeTitle"};
 };
+
+// What the per-tray dialog's last rule pass did, undone by the next one.
+struct TrayRulePass {
+    struct WarnedItem {
+        PDEControlDataRef popup;
+        int32_t position;
+        pde::IconRef before;
+    };
+    ConstraintPassState state;
+    std::vector<WarnedItem> warnedItems;
+};
+
+// The values of the options a per-tray dialog edits, per tray.
+struct TrayOptionsBackup {
+    std::vector<std::vector<cf::Value>> trays;
+};
+
+// Base of the per-tray dialogs: the device read and its state.
+class TrayListDlg : public ZRSubWindow, public pde::TableDataSource {
+public:
+    _TrayPluginContextBlock* mPluginContext = nullptr;
+    PDEControlTableRef mCTLtableRef = nullptr;
+    TrContext* mTrayContext = nullptr;
+    TrayOptionsBackup mTrayContextBK;
+    TrayOptionsBackup mTrayContextMibBK;
+    std::atomic<uint8_t> mibConnected{0};
+    std::atomic<int32_t> mCancelFlag{0};
+    std::atomic<uint8_t> mIsCenceled{0};
+    std::atomic<uint8_t> mIsValidTray{1};
+    int32_t mDefSaveSettingCheckBox = 0;
+    cf::Value mTmpConvDict;
+};
+
+class TrayListDlg1M : public TrayListDlg {
+public:
+    void CMMakeCTLtable() override;
+    void CMInitialize(void* context) override;
+    void CMWillShow() override;
+    void CMPostUIUpdate() override;
+    void CMActEvent(pde::Control* sender, int32_t controlID, bool* outDoUpdate) override;
+    void CMSetHintInfo(pde::Control** hintText, pde::Control** hintIcon) override;
+    void CMSetSaveControlID(int32_t* saveControlID, int32_t* dontShowControlID) override;
+    bool CMIsPPDConstraint() override;
+    bool CMIsPlistConstraint() override;
+    bool CMIsCommomSaveJobTicket() override;
+    bool CMIsSavePreference(uint8_t* flag) override;
+    bool CMIsLoadPreference(PMPrintSettings userSettings) override;
+    int32_t CMSaveValues(PMPrintSettings settings, int32_t container) override;
+    int32_t CMLoadValues(PMPrintSettings settings, int32_t container, bool couldBePreset) override;
+    void CMPostUpdateUIConstraintsPLISTArgument(PDEControlTableRef ruleContext, const _KEYTABLE_UICST_PPD* keyTable,
+                                                int32_t tableCount, ZRSession session, ConstraintHelpRecord* help,
+                                                bool isUI) override;
+    const ConstraintRule* CMCstTableSOLID() override;
+
+    int32_t numberOfRowsInTableView(pde::TableView* table) override;
+    cf::Value tableViewObjectValueForTableColumn(pde::TableView* table, const std::string& column,
+                                                 int32_t row) override;
+    void tableViewWillDisplayCell(pde::TableView* table, pde::Cell* cell, const std::string& column,
+                                  int32_t row) override;
+
+    // The model index of the row-th listed tray; trayCount for no such row.
+    int64_t getIndexByRow(int32_t row);
+    int32_t getRowByIndex(int64_t index);
+    void SelectTray(int64_t index);
+    void SelectTrayCurrent();
+    void mEventGatherInfoButton();
+    void mThread(pde::WaitingWindow* window);
+    void mGetTrayMIBAndPaperInfo();
+    void cancelAction();
+
+    pde::Outlet<pde::TableView> oMainList{this, "oMainList"};
+    pde::Outlet<pde::Control> oTrayTitle{this, "oTrayTitle"};
+    pde::Outlet<pde::Control> oTrayGroup{this, "oTrayGroup"};
+    pde::Outlet<pde::Control> oPaperTypeTitle{this, "oPaperTypeTitle"};
+    pde::Outlet<pde::Control> oPaperTypeTitleIcon{this, "oPaperTypeTitleIcon"};
+    pde::Outlet<pde::Control> oPaperTypePopup{this, "oPaperTypePopup"};
+    pde::Outlet<pde::Control> oPaperTypePopupIcon{this, "oPaperTypePopupIcon"};
+    pde::Outlet<pde::Control> oGatherInfoButton{this, "oGatherInfoButton"};
+    pde::Outlet<pde::Control> oSaveSettingCBox{this, "oSaveSettingCBox"};
+    pde::Outlet<pde::Control> oOKButton{this, "oOKButton"};
+    pde::Outlet<pde::Control> oCancelButton{this, "oCancelButton"};
+    pde::Outlet<pde::Control> oResetButton{this, "oResetButton"};
+    pde::Outlet<pde::Control> oHelpButton{this, "oHelpButton"};
+    pde::Outlet<pde::Control> oHintText{this, "oHintText"};
+    pde::Outlet<pde::Control> oHintIcon{this, "oHintIcon"};
+
+private:
+    ZRSession session() const { return mPluginContext ? mPluginContext->ZRSession : nullptr; }
+    void backup(TrayOptionsBackup* into) const;
+    void restore(const TrayOptionsBackup& from);
+    void refreshAfterRead();
+    TrayRulePass mRulePass;
+};
+
+// The rule evaluation of the per-tray dialogs: conditions see the selected tray.
+void TrayListApplyRules(PDEControlTableRef table, const _KEYTABLE_UICST_PPD* keyTable, int32_t keyCount,
+                        ZRSession session, _TrayPluginContextBlock* context, ConstraintHelpRecord* help,
+                        TrayRulePass* pass);
+void TrayListMarkTrays(PDEControlTableRef table, ZRSession session, _TrayPluginContextBlock* context);
+bool bTrayCstMatchConditionArgument(const ConstraintRule& rule, const ConstraintHelpTable& help,
+                                    _TrayPluginContextBlock* context, ZRSession session);
 
 class CarbonCopyDlg : public ZRSubWindow {
 public:

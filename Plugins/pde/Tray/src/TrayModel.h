@@ -5,7 +5,9 @@
 // product's custom information ("Tray" section) when the plug-in starts.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -176,3 +178,30 @@ cf::Value TrUtilCopyOptionAlias(ZRSession session, TrContext* model, int64_t ind
 int TrUtilSaveContext(TrContext* model, PMPrintSettings settings, int32_t container, ZRSession session);
 int TrUtilLoadContext(TrContext* model, PMPrintSettings settings, int32_t container, ZRSession session);
 int TrUtilSavePrtCustom(TrContext* model, ZRSession session);
+
+// ---------------------------------------------------------------------------
+// Reading the trays from the device (worker thread; the dialog's thread only waits).
+
+constexpr int32_t kTrReadIndexOutOfRange = -30882;
+constexpr int32_t kTrReadNoStatusOid = -50;
+constexpr int32_t kTrReadTrayUnusable = -30887;
+constexpr int32_t kTrReadNoUsableValue = -30889;
+constexpr uint32_t kTrStatusUnusableBit = 0x00100000;
+
+// A lost device: the read stops at once.
+bool TrUtilIsDeviceLost(int32_t code);
+
+int32_t TrUtilGetTrayMIBStatusArgument(TrContext* model, int64_t index, int32_t* status, ZRSession session,
+                                       std::atomic<int32_t>* cancelFlag);
+int32_t TrUtilGetTrayMIBOptionArgument(TrContext* model, int64_t index, ZRSession session,
+                                       std::atomic<int32_t>* cancelFlag);
+int32_t TrUtilGetCustomPaperMIBOptionArgument(TrContext* model, int64_t index, ZRSession session,
+                                              std::atomic<int32_t>* cancelFlag);
+// The best-scoring key-table row for the device values; 1 when its key is a PPD choice.
+int TrUtilFindOptionKey(const TrSpec* spec, int32_t mediaType, int32_t mediaColor, int32_t mediaHole,
+                        int32_t mediaWeight, int32_t secondSide, cf::Value* result, bool debug);
+// key, with "_2nd" when the medium's keyword ends in it, when that is a choice; else "NoSetting".
+cf::Value CreateSecondSideAddValueStr(const cf::Value& mediumKey, const cf::Value& key, const TrSpec* spec);
+
+// Where the debug lines of the device read go (the system log unless a test sets a sink).
+void TrUtilSetDebugSink(std::function<void(const std::string&)> sink);

@@ -3,6 +3,7 @@
 #include "Tray.h"
 #include "TrayFramework.h"
 #include "pde/SettingsFiles.h"
+#include "pde/Waiting.h"
 
 cf::Value TrayMainPlugin::CMPluginName() { return cf::Value::string(TRAY_CLASS("TrayPlugin")); }
 cf::Value TrayMainPlugin::CMCommViewName() { return cf::Value::string(TRAY_CLASS("TrayCoreView")); }
@@ -52,7 +53,7 @@ void* TrayPlugin::CMInitialize() {
     TrUtilSetupContext(&mPluginContext.trayContext, mZRSession, section);
     mPluginContext.onOKFlag = 0;
     mPluginContext.selectedItem = 0;
-    mPluginContext.waitWindow = nullptr;
+    mPluginContext.waitWindow = SpWaitingWindow();
     return &mPluginContext;
 }
 
@@ -89,6 +90,8 @@ extern "C" ZR_PDE_EXPORT int ZRPDERegisterClasses(pde::ClassRegistrar* registrar
     failed |= registrar->Add<TrayMain1M>(TRAY_CLASS("TrayMain1M"));
     failed |= registrar->Add<TrayMain2M>(TRAY_CLASS("TrayMain2M"));
     failed |= registrar->Add<TrayMain1P>(TRAY_CLASS("TrayMain1P"));
+    failed |= registrar->Add<TrayListDlg>(TRAY_CLASS("TrayListDlg"));
+    failed |= registrar->Add<TrayListDlg1M>(TRAY_CLASS("TrayListDlg1M"));
     failed |= registrar->Add<CarbonCopyDlg>(TRAY_CLASS("CarbonCopyDlg"));
     failed |= registrar->Add<CarbonCopyDlg1M>(TRAY_CLASS("CarbonCopyDlg1M"));
     failed |= registrar->Add<PaperTypeDlg>(TRAY_CLASS("PaperTypeDlg"));

@@ -2,6 +2,7 @@
 // accessors, and its storage in the job options, ModelDictionary and UserPList.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -315,6 +316,91 @@ TEST_F(TrayModelTest, CustomMediaGoToMIBCustomAndTheConversion) {
     EXPECT_EQ(custom.get("MediaType-Tray3"), media);
     EXPECT_EQ(custom.count(), 8u) << "MediaType and one per input slot";
     EXPECT_EQ(ZRPDECoreGetContextArgument(session)->convertDictionary, custom) << "the conversion uses it at once";
+}
+
+}  // namespace
+
+namespace {
+
+// Device values become PPD choices by scoring the key-table rows.
+TEST_F(TrayModelTest, DeviceValuesScoreTheKeyTableRows) {
+    Open();
+    Build(DriverSection());
+    TrSpec spec;
+    spec.ppd = CreatePPDUIOption(model.ppd, "MediaType", session);
+    auto row = [](const char* key, int32_t type, int32_t color = -1) {
+        TrKeyItem r;
+        r.key = Str(key);
+        r.mediaType = type;
+        r.mediaColor = color;
+        return r;
+    };
+    struct Case {
+        const char* name;
+        std::vector<TrKeyItem> rows;
+        int32_t device[5];
+        int found;
+        const char* want;
+    } cases[] = {
+        {"a row with one value matches on it alone", {row("Thick2", 3)}, {3, 0, 0, 0, 0}, 1, "Thick2"},
+        {"equal scores keep the earlier row", {row("Thick1", 2), row("Thick2", 2)}, {2, 0, 0, 0, 0}, 1, "Thick1"},
+        {"a differing value counts against a row", {row("Label", 7, 1), row("Envelope", 7)}, {7, 2, 0, 0, 0}, 1, "Envelope"},
+        {"the best row is no choice: nothing", {row("Thick1", 2), row("Cardboard", 2, 5)}, {2, 5, 0, 0, 0}, 1, "<null>"},
+        {"no rows", {}, {1, 0, 0, 0, 0}, 0, "<null>"},
+    };
+    for (const Case& c : cases) {
+        spec.keyTable = c.rows;
+        spec.keyCount = static_cast<int64_t>(c.rows.size());
+        cf::Value key = Str("untouched");
+        EXPECT_EQ(TrUtilFindOptionKey(&spec, c.device[0], c.device[1], c.device[2], c.device[3], c.device[4], &key, false),
+                  c.found)
+            << c.name;
+        EXPECT_EQ(text(key), c.want) << c.name;
+    }
+    TrSpec noOption;
+    cf::Value key = Str("untouched");
+    EXPECT_EQ(TrUtilFindOptionKey(&noOption, 1, 0, 0, 0, 0, &key, false), 0);
+    EXPECT_EQ(text(key), "untouched") << "a spec without its PPD option leaves the result";
+}
+
+TEST_F(TrayModelTest, LoopBackReadsTakeTheSectionsValuesAndLogThem) {
+    Open();
+    Build(SectionWith("DEBUG", cf::Value::dictionary({{"DispEnable", cf::Value::boolean(true)},
+                                                      {"LoopBackEnable", cf::Value::boolean(true)},
+                                                      {"Values", cf::Value::dictionary({{"MediaType", cf::Value::integer(5)},
+                                                                                        {"MediaColor", cf::Value::integer(2)}})}})));
+    std::vector<std::string> lines;
+    TrUtilSetDebugSink([&](const std::string& line) { lines.push_back(line); });
+    EXPECT_EQ(TrUtilGetTrayMIBOptionArgument(&model, 3, session, nullptr), 0);
+    TrUtilSetDebugSink(nullptr);
+    EXPECT_EQ(text(TrUtilGetTrayKey(session, &model, 3, kTrPropType)), "Recycled");
+    EXPECT_EQ(text(TrUtilGetTrayKey(session, &model, 3, kTrPropColor)), "Yellow");
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "[Tray-Mib-Debug]Debug mode(read from plist data)");
+    EXPECT_EQ(lines[1], "[Tray-Mib-Debug]MediaType = 5,MediaColor = 2,MediaHole = -1,MediaWeight = -1,"
+                        "SecondSide = -1,CustomPSize=0");
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "[Tray-Mib-Debug]----------found Option >>>Recycled<<<----------"),
+              lines.end());
+    EXPECT_EQ(TrUtilGetTrayMIBOptionArgument(&model, 7, session, nullptr), kTrReadIndexOutOfRange);
+
+    model.debug.mibMediaType = model.debug.mibMediaColor = -1;
+    EXPECT_EQ(TrUtilGetTrayMIBOptionArgument(&model, 3, session, nullptr), kTrReadNoUsableValue);
+}
+
+TEST_F(TrayModelTest, SecondSideMediaGetSecondSideKeys) {
+    WriteTextFile(dir.path() + "/second.ppd", [] {
+        std::string ppd = PPDWithSlots({"Auto", "Tray1"});
+        std::string marker = "*CloseUI: *MediaType";
+        ppd.insert(ppd.find(marker), "*MediaType Thick1_2nd/Thick 1 (Second Side): \"\"\n");
+        return ppd;
+    }());
+    Open(dir.path() + "/second.ppd");
+    Build(DriverSection());
+    const TrSpec* spec = &model.specMediaType;
+    EXPECT_EQ(text(CreateSecondSideAddValueStr(Str("Custom1_2nd"), Str("Thick1"), spec)), "Thick1_2nd");
+    EXPECT_EQ(text(CreateSecondSideAddValueStr(Str("Custom1_2nd"), Str("Plain"), spec)), "NoSetting");
+    EXPECT_EQ(text(CreateSecondSideAddValueStr(Str("Custom1"), Str("Plain"), spec)), "Plain");
+    EXPECT_TRUE(CreateSecondSideAddValueStr(cf::Value(), Str("Plain"), spec).isNull());
 }
 
 }  // namespace

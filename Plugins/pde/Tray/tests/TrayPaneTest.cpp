@@ -96,7 +96,7 @@ TEST_F(TrayPaneTest, IdentityPaneTableAndSupportedKeys) {
     const pde::PaneRow want[] = {
         {"Main", "1M", "outTray1M", 1},          {"Main", "2M", "outTray2M", 1},
         {"Main", "3M", "", 1},                   {"Main", "1P", "outTray1P", 1},
-        {"TrayList", "1M", "", 2},               {"TrayList", "2M", "", 2},
+        {"TrayList", "1M", "outPaperSet1M", 2},               {"TrayList", "2M", "", 2},
         {"TrayList", "3M", "", 2},               {"PaperTypeSet", "2M", "outPaperType2M", 2},
         {"CarbonCopy", "1M", "outCarbonCopy1M", 2}, {"CarbonCopy", "2M", "", 2},
         {"CarbonCopy", "3M", "", 2},             {"CarbonCopy", "4M", "", 2},
