@@ -272,6 +272,10 @@ public:
     void mGetTrayMIBAndPaperInfo();
     void cancelAction();
 
+    // What a variant edits, restored on Cancel; and its controls for the selected tray.
+    virtual std::vector<TrOption TrListItem::*> editedOptions() const;
+    virtual void showTrayInControls(int64_t index);
+
     pde::Outlet<pde::TableView> oMainList{this, "oMainList"};
     pde::Outlet<pde::Control> oTrayTitle{this, "oTrayTitle"};
     pde::Outlet<pde::Control> oTrayGroup{this, "oTrayGroup"};
@@ -288,12 +292,40 @@ public:
     pde::Outlet<pde::Control> oHintText{this, "oHintText"};
     pde::Outlet<pde::Control> oHintIcon{this, "oHintIcon"};
 
-private:
+protected:
     ZRSession session() const { return mPluginContext ? mPluginContext->ZRSession : nullptr; }
+    // The selected row's tray takes the pop-up's (or box's) choice for the property.
+    void takeChoice(int32_t controlID, uint32_t code);
+
+private:
     void backup(TrayOptionsBackup* into) const;
     void restore(const TrayOptionsBackup& from);
     void refreshAfterRead();
     TrayRulePass mRulePass;
+};
+
+// Variant 2M: paper type, colour, pre-punched and weight per tray.
+class TrayListDlg2M : public TrayListDlg1M {
+public:
+    void CMMakeCTLtable() override;
+    void CMActEvent(pde::Control* sender, int32_t controlID, bool* outDoUpdate) override;
+    void CMSetHintInfo(pde::Control** hintText, pde::Control** hintIcon) override;
+    const ConstraintRule* CMCstTableSOLID() override;
+    cf::Value tableViewObjectValueForTableColumn(pde::TableView* table, const std::string& column,
+                                                 int32_t row) override;
+    std::vector<TrOption TrListItem::*> editedOptions() const override;
+    void showTrayInControls(int64_t index) override;
+
+    pde::Outlet<pde::Control> oPrePunchedCBox{this, "oPrePunchedCBox"};
+    pde::Outlet<pde::Control> oPrePunchedCBoxIcon{this, "oPrePunchedCBoxIcon"};
+    pde::Outlet<pde::Control> oColorTitle{this, "oColorTitle"};
+    pde::Outlet<pde::Control> oColorTitleIcon{this, "oColorTitleIcon"};
+    pde::Outlet<pde::Control> oColorPopup{this, "oColorPopup"};
+    pde::Outlet<pde::Control> oColorPopupIcon{this, "oColorPopupIcon"};
+    pde::Outlet<pde::Control> oWeightTitle{this, "oWeightTitle"};
+    pde::Outlet<pde::Control> oWeightTitleIcon{this, "oWeightTitleIcon"};
+    pde::Outlet<pde::Control> oWeightPopup{this, "oWeightPopup"};
+    pde::Outlet<pde::Control> oWeightPopupIcon{this, "oWeightPopupIcon"};
 };
 
 // The rule evaluation of the per-tray dialogs: conditions see the selected tray.

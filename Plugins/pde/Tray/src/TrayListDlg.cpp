@@ -13,8 +13,6 @@ constexpr ConstraintRule cstDefinitionTrayList1M[] = {
     {kCstKindEnd, 0, 0, nullptr, 0, nullptr, {}, {}, 0, nullptr},
 };
 
-// The options variant 1M edits (and restores on Cancel).
-constexpr TrOption TrListItem::*kEdited1M[] = {&TrListItem::optMediaType};
 
 cf::Value traySection(ZRSession session) {
     return MyPListCreateCustomInfoDictionary(PDECoreGetPPDProductNameArgument(session), "Tray", session);
@@ -22,21 +20,42 @@ cf::Value traySection(ZRSession session) {
 
 }  // namespace
 
+std::vector<TrOption TrListItem::*> TrayListDlg1M::editedOptions() const { return {&TrListItem::optMediaType}; }
+
 void TrayListDlg1M::backup(TrayOptionsBackup* into) const {
     into->trays.clear();
     if (!mTrayContext) return;
+    const auto edited = editedOptions();
     for (const TrListItem& tray : mTrayContext->trayList) {
         std::vector<cf::Value> keys;
-        for (auto option : kEdited1M) keys.push_back((tray.*option).key);
+        for (auto option : edited) keys.push_back((tray.*option).key);
         into->trays.push_back(std::move(keys));
     }
 }
 
 void TrayListDlg1M::restore(const TrayOptionsBackup& from) {
     if (!mTrayContext) return;
+    const auto edited = editedOptions();
     for (size_t i = 0; i < from.trays.size() && i < mTrayContext->trayList.size(); ++i)
-        for (size_t k = 0; k < std::size(kEdited1M) && k < from.trays[i].size(); ++k)
-            (mTrayContext->trayList[i].*kEdited1M[k]).key = from.trays[i][k];
+        for (size_t k = 0; k < edited.size() && k < from.trays[i].size(); ++k)
+            (mTrayContext->trayList[i].*edited[k]).key = from.trays[i][k];
+}
+
+void TrayListDlg1M::showTrayInControls(int64_t index) {
+    if (PDEControlDataRef popup = PDEControlDataGetByID(mCTLtableRef, 3012))
+        PDEControlDataSetIntValue(popup, TrUtilGetTrayIndex(mTrayContext, index, kTrPropType), 0);
+}
+
+void TrayListDlg1M::takeChoice(int32_t controlID, uint32_t code) {
+    if (!oMainList || oMainList->SelectedRow() < 0) return;  // no row, no tray to change
+    int64_t tray = getIndexByRow(oMainList->SelectedRow());
+    PDEControlDataRef control = PDEControlDataGetByID(mCTLtableRef, controlID);
+    if (!control) return;
+    if (PDEControlDataKind(control) == kControlKindCheckBox)
+        TrUtilSetTrayIndex(mTrayContext, tray, code, PDEControlDataGetIntValue(control, 1));
+    else
+        TrUtilSetTrayKey(mTrayContext, tray, code, PDEControlDataGetPPDValueString(session(), control, 0));
+    oMainList->reloadData();
 }
 
 void TrayListDlg1M::CMMakeCTLtable() {
@@ -76,6 +95,7 @@ void TrayListDlg1M::CMInitialize(void* context) {
 
 void TrayListDlg1M::CMWillShow() {
     backup(&mTrayContextBK);
+    if (oMainList) oMainList->reloadData();  // the rows must stand before one is selected
     SelectTray(0);
     if (PDEControlDataRef box = PDEControlDataGetByID(mCTLtableRef, 3004))
         PDEControlDataSetIntValue(box, mTrayContext && mTrayContext->saveToPlist ? 1 : 0, 0);
@@ -122,8 +142,7 @@ void TrayListDlg1M::SelectTray(int64_t index) {
         cf::Value choice = TrUtilGetTraySpecAlias(session(), mTrayContext, kTrPropName, static_cast<int32_t>(index));
         if (option.asString() && choice.asString()) oTrayTitle->title = *option.asString() + " : " + *choice.asString();
     }
-    if (PDEControlDataRef popup = PDEControlDataGetByID(mCTLtableRef, 3012))
-        PDEControlDataSetIntValue(popup, TrUtilGetTrayIndex(mTrayContext, index, kTrPropType), 0);
+    showTrayInControls(index);
 }
 
 void TrayListDlg1M::SelectTrayCurrent() {
@@ -138,14 +157,9 @@ void TrayListDlg1M::CMActEvent(pde::Control*, int32_t controlID, bool* outDoUpda
         UIUpdate(true);
         if (outDoUpdate) *outDoUpdate = false;
         break;
-    case 3012: {
-        if (!oMainList || oMainList->SelectedRow() < 0) break;
-        int64_t tray = getIndexByRow(oMainList->SelectedRow());
-        PDEControlDataRef popup = PDEControlDataGetByID(mCTLtableRef, 3012);
-        TrUtilSetTrayKey(mTrayContext, tray, kTrPropType, PDEControlDataGetPPDValueString(session(), popup, 0));
-        oMainList->reloadData();
+    case 3012:
+        takeChoice(3012, kTrPropType);
         break;
-    }
     case 3003:
         mEventGatherInfoButton();
         break;

@@ -92,6 +92,7 @@ extern "C" ZR_PDE_EXPORT int ZRPDERegisterClasses(pde::ClassRegistrar* registrar
     failed |= registrar->Add<TrayMain1P>(TRAY_CLASS("TrayMain1P"));
     failed |= registrar->Add<TrayListDlg>(TRAY_CLASS("TrayListDlg"));
     failed |= registrar->Add<TrayListDlg1M>(TRAY_CLASS("TrayListDlg1M"));
+    failed |= registrar->Add<TrayListDlg2M>(TRAY_CLASS("TrayListDlg2M"));
     failed |= registrar->Add<CarbonCopyDlg>(TRAY_CLASS("CarbonCopyDlg"));
     failed |= registrar->Add<CarbonCopyDlg1M>(TRAY_CLASS("CarbonCopyDlg1M"));
     failed |= registrar->Add<PaperTypeDlg>(TRAY_CLASS("PaperTypeDlg"));

@@ -96,7 +96,7 @@ TEST_F(TrayPaneTest, IdentityPaneTableAndSupportedKeys) {
     const pde::PaneRow want[] = {
         {"Main", "1M", "outTray1M", 1},          {"Main", "2M", "outTray2M", 1},
         {"Main", "3M", "", 1},                   {"Main", "1P", "outTray1P", 1},
-        {"TrayList", "1M", "outPaperSet1M", 2},               {"TrayList", "2M", "", 2},
+        {"TrayList", "1M", "outPaperSet1M", 2},               {"TrayList", "2M", "outPaperSet2M", 2},
         {"TrayList", "3M", "", 2},               {"PaperTypeSet", "2M", "outPaperType2M", 2},
         {"CarbonCopy", "1M", "outCarbonCopy1M", 2}, {"CarbonCopy", "2M", "", 2},
         {"CarbonCopy", "3M", "", 2},             {"CarbonCopy", "4M", "", 2},
@@ -355,6 +355,83 @@ TEST_F(TrayPaneTest, WithoutCustomInfoThePaneStillOffersThePPDsTrays) {
     ASSERT_EQ(dialog->Print(), 1);
     EXPECT_EQ(Ticket("ZRInputSlot"), "Tray5");
     EXPECT_EQ(Ticket("MediaType"), "Plain");
+}
+
+pde::TableView* ListOf(pde::PrintDialog& dialog, pde::ViewRecord* view) {
+    auto* object = dynamic_cast<pde::Object*>(dialog.Info(view).view);
+    return dynamic_cast<pde::TableView*>(object->FindOutlet("oMainList")->Target());
+}
+
+std::vector<std::string> Rows(pde::TableView* list) {
+    list->reloadData();
+    std::vector<std::string> out;
+    for (const auto& row : list->Rows()) {
+        std::string line;
+        for (const auto& cell : row.cells) line += (line.empty() ? "" : "|") + cell.text;
+        out.push_back(line);
+    }
+    return out;
+}
+
+TEST_F(TrayPaneTest, ThePerTrayDialogSetsEachTraysPaperAndCancelRestoresIt) {
+    Open();
+    ASSERT_EQ(dialog->SetControl(pane, 1002, "Tray3", &error), 0) << error;
+    driver.modalActions.push_back([this](pde::ModalRun& run) {
+        pde::TableView* list = ListOf(*dialog, run.View());
+        EXPECT_EQ(Rows(list).size(), 6u) << "every tray but the automatic source";
+        ASSERT_TRUE(list->selectRow(2));
+        EXPECT_EQ(dialog->Press(run.View(), 3000, &error), 0) << error;
+        EXPECT_EQ(dialog->SetControl(run.View(), 3012, "Thick2", &error), 0) << error;
+        EXPECT_EQ(Rows(list)[2], "Tray 3|Thick 2");
+        EXPECT_EQ(dialog->PressKey(run.View(), true, &error), 0) << error;
+    });
+    ASSERT_EQ(dialog->Press(pane, 1005, &error), 0) << error;
+    EXPECT_EQ(*PDEControlDataGetPPDValueString(nullptr, Control(1004), 0).asString(), "Thick2");
+    EXPECT_EQ(Ticket("MediaType"), "Thick2");
+    EXPECT_EQ(UserPList().get("TrayListSetting").get("Tray3").get("MediaType"), Str("Thick2"))
+        << "kept in UserPList while the save box is on";
+
+    // Changed and cancelled, then reset: Cancel gives back the showing's values, Reset the PPD's.
+    driver.modalActions.push_back([this](pde::ModalRun& run) {
+        pde::TableView* list = ListOf(*dialog, run.View());
+        ASSERT_TRUE(list->selectRow(2));
+        EXPECT_EQ(dialog->Press(run.View(), 3000, &error), 0) << error;
+        EXPECT_EQ(dialog->SetControl(run.View(), 3012, "Label", &error), 0) << error;
+        EXPECT_EQ(dialog->PressKey(run.View(), false, &error), 0) << error;
+    });
+    ASSERT_EQ(dialog->Press(pane, 1005, &error), 0) << error;
+    EXPECT_EQ(Ticket("MediaType"), "Thick2");
+    driver.modalActions.push_back([this](pde::ModalRun& run) {
+        EXPECT_EQ(dialog->Press(run.View(), 3103, &error), 0) << error;
+        EXPECT_EQ(Rows(ListOf(*dialog, run.View()))[2], "Tray 3|Plain Paper");
+        EXPECT_EQ(dialog->PressKey(run.View(), true, &error), 0) << error;
+    });
+    ASSERT_EQ(dialog->Press(pane, 1005, &error), 0) << error;
+    EXPECT_EQ(Ticket("MediaType"), "Plain");
+    EXPECT_TRUE(dialog->Errors().empty());
+}
+
+TEST_F(TrayPaneTest, TheVariant2MDialogSetsColourPunchAndWeight) {
+    cf::MutableDictionary info(cf::readPropertyList(kPlists + "CustomInfo/VELORAN 48Q-5t.plist"));
+    cf::MutableDictionary tray(info.get("Tray"));
+    tray.set("TrayList", cf::Value::dictionary({{"DialogType", Str("2M")}, {"TrayListSaveConfig", tray.get("TrayList").get("TrayListSaveConfig")}}));
+    info.set("Tray", tray.build());
+    WritePlist(paths.customInfoDir + "/VELORAN 48Q-5t.plist", info.build());
+    Open();
+    ASSERT_EQ(dialog->SetControl(pane, 1002, "Tray1", &error), 0) << error;
+    driver.modalActions.push_back([this](pde::ModalRun& run) {
+        EXPECT_EQ(dialog->Info(run.View()).variant, "2M");
+        EXPECT_EQ(dialog->SetControl(run.View(), 3014, "Blue", &error), 0) << error;
+        EXPECT_EQ(dialog->SetControl(run.View(), 3015, "on", &error), 0) << error;
+        EXPECT_EQ(dialog->SetControl(run.View(), 3017, "Heavy2", &error), 0) << error;
+        EXPECT_EQ(Rows(ListOf(*dialog, run.View()))[0], "Tray 1 (Bypass)|Plain Paper|Blue|On|Heavy 2 (164-256 g/m2)");
+        EXPECT_EQ(dialog->PressKey(run.View(), true, &error), 0) << error;
+    });
+    ASSERT_EQ(dialog->Press(pane, 1005, &error), 0) << error;
+    ASSERT_EQ(dialog->Print(), 1);
+    EXPECT_EQ(Ticket("ZRMediaColor"), "Blue");
+    EXPECT_EQ(Ticket("Prepunched"), "True");
+    EXPECT_EQ(Ticket("ZRMediaWeight"), "Heavy2");
 }
 
 }  // namespace
