@@ -328,6 +328,23 @@ public:
     pde::Outlet<pde::Control> oWeightPopupIcon{this, "oWeightPopupIcon"};
 };
 
+// Variant 3M: paper type and custom paper size per tray.
+class TrayListDlg3M : public TrayListDlg1M {
+public:
+    void CMMakeCTLtable() override;
+    void CMActEvent(pde::Control* sender, int32_t controlID, bool* outDoUpdate) override;
+    const ConstraintRule* CMCstTableSOLID() override;
+    cf::Value tableViewObjectValueForTableColumn(pde::TableView* table, const std::string& column,
+                                                 int32_t row) override;
+    std::vector<TrOption TrListItem::*> editedOptions() const override;
+    void showTrayInControls(int64_t index) override;
+
+    pde::Outlet<pde::Control> oCustomPaperSizeTitle{this, "oCustomPaperSizeTitle"};
+    pde::Outlet<pde::Control> oCustomPaperSizeTitleIcon{this, "oCustomPaperSizeTitleIcon"};
+    pde::Outlet<pde::Control> oCustomPaperSizePopup{this, "oCustomPaperSizePopup"};
+    pde::Outlet<pde::Control> oCustomPaperSizeIcon{this, "oCustomPaperSizeIcon"};
+};
+
 // The rule evaluation of the per-tray dialogs: conditions see the selected tray.
 void TrayListApplyRules(PDEControlTableRef table, const _KEYTABLE_UICST_PPD* keyTable, int32_t keyCount,
                         ZRSession session, _TrayPluginContextBlock* context, ConstraintHelpRecord* help,

@@ -93,6 +93,7 @@ extern "C" ZR_PDE_EXPORT int ZRPDERegisterClasses(pde::ClassRegistrar* registrar
     failed |= registrar->Add<TrayListDlg>(TRAY_CLASS("TrayListDlg"));
     failed |= registrar->Add<TrayListDlg1M>(TRAY_CLASS("TrayListDlg1M"));
     failed |= registrar->Add<TrayListDlg2M>(TRAY_CLASS("TrayListDlg2M"));
+    failed |= registrar->Add<TrayListDlg3M>(TRAY_CLASS("TrayListDlg3M"));
     failed |= registrar->Add<CarbonCopyDlg>(TRAY_CLASS("CarbonCopyDlg"));
     failed |= registrar->Add<CarbonCopyDlg1M>(TRAY_CLASS("CarbonCopyDlg1M"));
     failed |= registrar->Add<PaperTypeDlg>(TRAY_CLASS("PaperTypeDlg"));

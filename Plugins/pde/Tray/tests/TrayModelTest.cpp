@@ -96,7 +96,7 @@ TEST_F(TrayModelTest, TheDriversPPDAndCustomInfoGiveTraysSpecsAndKeyTables) {
     const std::pair<TrSpec TrContext::*, std::pair<int, int>> specs[] = {
         {&TrContext::specInputSlot, {1, 1}}, {&TrContext::specMediaType, {1, 1}},   {&TrContext::specMediaColor, {1, 1}},
         {&TrContext::specMediaHole, {1, 1}}, {&TrContext::specMediaWeight, {1, 1}}, {&TrContext::specSecondSide, {0, 0}},
-        {&TrContext::specCustomPSize, {0, 0}}};
+        {&TrContext::specCustomPSize, {0, 1}}};
     for (const auto& [spec, want] : specs) {
         EXPECT_EQ((model.*spec).isEnable, want.first);
         EXPECT_EQ((model.*spec).hasPPDKey, want.second);

@@ -97,7 +97,7 @@ TEST_F(TrayPaneTest, IdentityPaneTableAndSupportedKeys) {
         {"Main", "1M", "outTray1M", 1},          {"Main", "2M", "outTray2M", 1},
         {"Main", "3M", "", 1},                   {"Main", "1P", "outTray1P", 1},
         {"TrayList", "1M", "outPaperSet1M", 2},               {"TrayList", "2M", "outPaperSet2M", 2},
-        {"TrayList", "3M", "", 2},               {"PaperTypeSet", "2M", "outPaperType2M", 2},
+        {"TrayList", "3M", "outPaperSet3M", 2},               {"PaperTypeSet", "2M", "outPaperType2M", 2},
         {"CarbonCopy", "1M", "outCarbonCopy1M", 2}, {"CarbonCopy", "2M", "", 2},
         {"CarbonCopy", "3M", "", 2},             {"CarbonCopy", "4M", "", 2},
         {"", "", "outDetailInfo", 3}};
@@ -330,12 +330,14 @@ TEST_F(TrayPaneTest, Variant2MCarriesItsRuleAndLoadsTheModel) {
 TEST_F(TrayPaneTest, TheDetailViewListsTheDevicesTrays) {
     Open();
     std::vector<std::string> rows = dialog->DetailRows(dialog->DetailViews().front());
-    ASSERT_EQ(rows.size(), 24u) << "six trays, four lines each";
+    ASSERT_EQ(rows.size(), 36u) << "six trays, six lines each with the custom paper size";
     EXPECT_EQ(rows[0], "Tray 1 (Bypass)");
     EXPECT_EQ(rows[1], "    Paper Type");
     EXPECT_EQ(rows[2], "        Plain Paper");
-    EXPECT_EQ(rows[3], "----------------");
-    EXPECT_EQ(rows[20], "Manual Feed");
+    EXPECT_EQ(rows[3], "    Custom Paper Size Loaded");
+    EXPECT_EQ(rows[4], "        Off");
+    EXPECT_EQ(rows[5], "----------------");
+    EXPECT_EQ(rows[30], "Manual Feed");
 }
 
 TEST_F(TrayPaneTest, WithoutPaperTypeSetTheDetailViewStaysEmpty) {
@@ -432,6 +434,28 @@ TEST_F(TrayPaneTest, TheVariant2MDialogSetsColourPunchAndWeight) {
     EXPECT_EQ(Ticket("ZRMediaColor"), "Blue");
     EXPECT_EQ(Ticket("Prepunched"), "True");
     EXPECT_EQ(Ticket("ZRMediaWeight"), "Heavy2");
+}
+
+TEST_F(TrayPaneTest, TheVariant3MDialogSetsTheCustomPaperSize) {
+    cf::MutableDictionary info(cf::readPropertyList(kPlists + "CustomInfo/VELORAN 48Q-5t.plist"));
+    cf::MutableDictionary tray(info.get("Tray"));
+    tray.set("TrayList", cf::Value::dictionary({{"DialogType", Str("3M")}, {"TrayListSaveConfig", tray.get("TrayList").get("TrayListSaveConfig")}}));
+    info.set("Tray", tray.build());
+    WritePlist(paths.customInfoDir + "/VELORAN 48Q-5t.plist", info.build());
+    Open();
+    ASSERT_EQ(dialog->SetControl(pane, 1002, "Tray2", &error), 0) << error;
+    driver.modalActions.push_back([this](pde::ModalRun& run) {
+        EXPECT_EQ(dialog->Info(run.View()).variant, "3M");
+        pde::TableView* list = ListOf(*dialog, run.View());
+        ASSERT_TRUE(list->selectRow(1));
+        EXPECT_EQ(dialog->Press(run.View(), 3000, &error), 0) << error;
+        EXPECT_EQ(dialog->SetControl(run.View(), 3519, "Enable", &error), 0) << error;
+        EXPECT_EQ(Rows(list)[1], "Tray 2|Plain Paper|On");
+        EXPECT_EQ(dialog->PressKey(run.View(), true, &error), 0) << error;
+    });
+    ASSERT_EQ(dialog->Press(pane, 1005, &error), 0) << error;
+    ASSERT_EQ(dialog->Print(), 1);
+    EXPECT_EQ(Ticket("CustomPaperSize"), "Enable");
 }
 
 }  // namespace
