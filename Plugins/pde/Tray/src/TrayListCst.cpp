@@ -1,5 +1,7 @@
 // The framework's constraint rules evaluated for the tray selected in the
 // per-tray dialog: its controls, and the warning mark of each tray.
+#include <strings.h>
+
 #include <cstring>
 
 #include "Tray.h"
@@ -145,6 +147,75 @@ void warnItems(PDEControlDataRef popup, const ConstraintItem& target, ZRSession 
     }
 }
 
+std::string textOf(const cf::Value& v) { return v.asString() ? *v.asString() : std::string(); }
+
+// The first 15 characters and "..." for a name of 16 characters or more.
+std::string shortPaperName(const std::string& name) {
+    size_t characters = 0, cut = std::string::npos;
+    for (size_t i = 0; i < name.size(); ++i) {
+        if ((static_cast<unsigned char>(name[i]) & 0xC0) == 0x80) continue;  // inside a character
+        if (characters == 15) cut = i;
+        ++characters;
+    }
+    return characters >= 16 ? name.substr(0, cut) + "..." : name;
+}
+
+std::string joined(const std::vector<std::string>& items) {
+    std::string out;
+    for (const std::string& item : items) out += (out.empty() ? "" : ", ") + item;
+    return out;
+}
+
+// The hints that name the trays and paper types the job's paper allows.
+std::string vTrayCstEditHintMessage_1001(ZRSession session, const std::string& key, bool isUI) {
+    PPDReference ppd;
+    bool hasPPD = GetPPDReference(session, &ppd, 0) == 0 && ppd;
+    uint8_t release = 0;
+    std::string jobPaper = textOf(GetPaperNameByStandardTicketArgument(&release, session));
+    CSTLimitedPair paper{"PageSize", jobPaper, 0};
+    PPDUIOptionRef supported = hasPPD ? CreatePPDUIOption(ppd, "SupportPageSize", session) : nullptr;
+    cf::Value supportedValue;
+    if (supported && PPDUIOptionGetItemCount(supported.get()) > 0 &&
+        PDECustomGetJobTicketPPDDict(session, "SupportPageSize", &supportedValue) == 0 && textOf(supportedValue) != "Off")
+        paper = {"SupportPageSize", textOf(supportedValue), 0};
+    std::string paperName = textOf(CopyDocumentPaperNameArgument(session));
+    std::vector<std::string> trays, types;
+    PPDUIOptionRef slots = hasPPD ? CreatePPDUIOption(ppd, "ZRInputSlot", session) : nullptr;
+    for (size_t i = 0; slots && i < slots->choices.size(); ++i) {
+        CSTLimitedPair slot{"ZRInputSlot", slots->choices[i].key, 0};
+        if (!bMatchLimitedConditionArgument(session, &paper, &slot, 1, 1, 1, kCstKindWarningIcon, isUI))
+            trays.push_back(slots->choices[i].alias);
+    }
+    cf::Value jobSlot;
+    PDECustomGetJobTicketPPDDict(session, "ZRInputSlot", &jobSlot);
+    const CSTLimitedPair pairs[] = {paper, {"ZRInputSlot", textOf(jobSlot), 0}};
+    PPDUIOptionRef media = hasPPD ? CreatePPDUIOption(ppd, "MediaType", session) : nullptr;
+    bool converts = MyTicketIsConvertedKey(session, "MediaType");
+    for (size_t i = 0; media && i < media->choices.size(); ++i) {
+        std::string value = media->choices[i].key;
+        if (converts) {
+            cf::Value c = MyTicketGetConvertedSetting(session, "MediaType", cf::Value::string(value), kConvertToPPDKeyword);
+            if (c.asString()) value = *c.asString();
+        }
+        if (strcasecmp(value.c_str(), "NoSetting") == 0) continue;
+        CSTLimitedPair type{"MediaType", value, 0};
+        if (bMatchLimitedConditionArgument(session, pairs, &type, 2, 1, 2, kCstKindWarningIcon, isUI)) continue;
+        cf::Value alias = PDECustomGetPPDAliasItem("MediaType", cf::Value::string(value), ppd, session);
+        types.push_back(alias.asString() ? *alias.asString() : value);
+    }
+    std::string pattern = textOf(ZRCopyLocalizedStringFromTableInBundle(session, cf::Value::string(key), "Localizable", nullptr));
+    if (paperName.empty()) return pattern;
+    const std::string args[] = {shortPaperName(paperName), joined(trays), joined(types)};
+    size_t at = 0;
+    for (const std::string& arg : args) {
+        at = pattern.find("%@", at);
+        if (at == std::string::npos) break;
+        pattern.replace(at, 2, arg);
+        at += arg.size();
+    }
+    return pattern;
+}
+
 }  // namespace
 
 bool bTrayCstMatchConditionArgument(const ConstraintRule& rule, const ConstraintHelpTable& help,
@@ -173,7 +244,8 @@ void TrayListApplyRules(PDEControlTableRef table, const _KEYTABLE_UICST_PPD* key
         PDEControlDataSetIconByIndex(it->popup, it->position, it->before);
     pass->warnedItems.clear();
     ConstraintPassState* state = &pass->state;
-    const ConstraintHelpTable* rules = PDECoreGetCSTHelpTablePtrArgument(session, false);
+    // The table for the UI: the one without it holds no hint rules.
+    const ConstraintHelpTable* rules = PDECoreGetCSTHelpTablePtrArgument(session, true);
     if (!rules || !context) return;
     for (int32_t r = 0; r < rules->ruleCount; ++r) {
         const ConstraintRule& rule = rules->rules[r];
@@ -212,8 +284,11 @@ void TrayListApplyRules(PDEControlTableRef table, const _KEYTABLE_UICST_PPD* key
             for (int a = 0; help && a < nActions; ++a) {
                 if (rule.actions[a].code != kCstActionHint || fieldText(rule.target.value) != help->name) continue;
                 char name[16];
-                std::snprintf(name, sizeof name, "HINT_%03d", rule.actions[a].parameter);
-                cf::Value text = ZRCopyLocalizedStringFromTableInBundle(session, cf::Value::string(name), "Localizable", nullptr);
+                int32_t parameter = rule.actions[a].parameter;
+                std::snprintf(name, sizeof name, "HINT_%03d", parameter);
+                cf::Value text = parameter == 1001 || parameter == 1002
+                                     ? cf::Value::string(vTrayCstEditHintMessage_1001(session, name, false))
+                                     : ZRCopyLocalizedStringFromTableInBundle(session, cf::Value::string(name), "Localizable", nullptr);
                 if (text.asString() && *text.asString() != name) PDECoreCSTHelpDisplayArgument(text, session, help);
             }
             break;

@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "Tray.h"
+#include "TrayFramework.h"
 #include "pde/Device.h"
 #include "pde/JobTicket.h"
 #include "pde/SettingsFiles.h"
@@ -231,6 +232,7 @@ void TrayListDlg1M::CMPostUpdateUIConstraintsPLISTArgument(PDEControlTableRef ru
                                                            const _KEYTABLE_UICST_PPD* keyTable, int32_t tableCount,
                                                            ZRSession session, ConstraintHelpRecord* help, bool) {
     PDEControlTableRef table = ruleContext ? ruleContext : mCTLtableRef;
+    TrayEnsureHelpTable(session);
     TrayListApplyRules(table, keyTable, tableCount, session, mPluginContext, help, &mRulePass);
     TrayListMarkTrays(table, session, mPluginContext);
     if (oMainList) oMainList->reloadData();

@@ -125,4 +125,35 @@ TEST_F(TrayRulesTest, AWarningRuleMarksOnlyTheTrayItHoldsFor) {
     EXPECT_EQ(popup.items[6].icon, nullptr);
 }
 
+TEST_F(TrayRulesTest, TheHintNamesTheTraysAndTypesThePaperAllows) {
+    auto rule = [](int kind, const char* key, const char* value, cf::Value conditions, int action, int parameter) {
+        return cf::Value::dictionary({{"Kind", cf::Value::integer(kind)}, {"Conditions", conditions},
+                                      {"Target", PlistItem(key, value)},
+                                      {"Actions", cf::Value::array({cf::Value::dictionary(
+                                                      {{"Action", cf::Value::integer(action)},
+                                                       {"Parameter", cf::Value::integer(parameter)}})})}});
+    };
+    const cf::Value a3 = cf::Value::array({PlistItem("PageSize", "A3")});
+    Open(cf::Value::array({rule(kCstKindWarningIcon, "ZRInputSlot", "Tray1", a3, 1032, 0),
+                           rule(kCstKindWarningIcon, "MediaType", "Envelope", a3, 1032, 0),
+                           rule(kCstKindWarningIcon, "MediaType", "Label", a3, 1032, 0),
+                           rule(kCstKindHint, "MediaType", "Envelope", a3, kCstActionHint, 1001)}),
+         cf::Value::dictionary({{"PageSize", Str("A3")}}));
+    WritePlist(dir.path() + "/en.lproj/Localizable.strings",
+               cf::Value::dictionary({{"HINT_1001", Str("%@ goes in %@ as %@.")}}));
+    PDECoreGetPageFormatZRDictionary(session)->set("PMPaperName", Str("A3 Extra Long Sheet"));
+    context.selectedItem = 1;
+    ConstraintHelpRecord help;
+    help.name = "Envelope";
+    TrayRulePass pass;
+    TrayListApplyRules(nullptr, nullptr, 0, session, &context, &help, &pass);
+    ASSERT_EQ(help.hints.size(), 1u);
+    EXPECT_EQ(help.hints[0], "A3 Extra Long S... goes in Auto Select, Tray 2, Tray 3, Tray 4, Tray 5 (LCT), Manual Feed as "
+                             "Plain Paper, Thick 1, Thick 2, Transparency, Recycled.");
+    help.name = "Plain";
+    help.hints.clear();
+    TrayListApplyRules(nullptr, nullptr, 0, session, &context, &help, &pass);
+    EXPECT_TRUE(help.hints.empty()) << "a hint only about the value the user chose";
+}
+
 }  // namespace
