@@ -50,7 +50,7 @@ protected:
         if (!EnterPrivateNetwork()) return;
         dir_ = new TempDir;
         // Tray 1: Thick 1, blue, pre-punched, heavy 1. Tray 2: unusable. Tray 3: the second Plain row.
-        // Tray 4: nothing but its status. Tray 5 and the manual feed: no values at all.
+        // Tray 5 and the manual feed: no values at all.
         std::string conf = "rocommunity public 127.0.0.1\n";
         auto value = [&](int column, int tray, int v) {
             conf += "override ." + kBase + "." + std::to_string(column) + "." + std::to_string(tray) + " integer " +
@@ -60,6 +60,15 @@ protected:
         value(2, 1, 2), value(3, 1, 3), value(4, 1, 1), value(5, 1, 2);
         value(2, 2, 1);
         value(2, 3, 11), value(3, 3, 1), value(4, 3, 0), value(5, 3, 1);
+        // Tray 4: its paper type answers slowly, its weight is a text where a number belongs.
+        conf += "override ." + kBase + ".5.4 octet_str \"heavy\"\n";
+        WriteFile(dir_->file("slow.sh"),
+                  "#!/bin/sh\n"
+                  "[ \"$1\" = \"-g\" ] || exit 0\n"
+                  "[ \"$2\" = \"." + kBase + ".2.4\" ] || exit 0\n"
+                  "sleep 2; printf '%s\\ninteger\\n5\\n' \"$2\"\n",
+                  0755);
+        conf += "pass ." + kBase + ".2.4 " + dir_->file("slow.sh") + "\n";
         WriteFile(dir_->file("snmpd.conf"), conf);
         setenv("MIBS", "", 1);
         setenv("MIBDIRS", "/nonexistent", 1);
@@ -136,14 +145,14 @@ protected:
 };
 
 TEST_F(TrayDevice, TheTraysPaperComesFromTheDevice) {
-    Open("socket://127.0.0.1", 1500);
+    Open("socket://127.0.0.1", 8000);  // the slow answer comes in time
     driver.answers = {0};
     std::vector<std::string> rows;
     ReadInTheDialog(true, &rows);
     EXPECT_EQ(driver.waits, 1) << "the waiting window ran";
     EXPECT_EQ(rows, (std::vector<std::string>{"Tray 1 (Bypass)|Thick 1", "Tray 2|Plain Paper", "Tray 3|Plain Paper",
-                                              "Tray 4|Plain Paper", "Tray 5 (LCT)|Plain Paper", "Manual Feed|Plain Paper"}));
-    ASSERT_EQ(driver.alerts.size(), 1u) << "trays 2, 4 and 5 gave no usable paper";
+                                              "Tray 4|Recycled", "Tray 5 (LCT)|Plain Paper", "Manual Feed|Plain Paper"}));
+    ASSERT_EQ(driver.alerts.size(), 1u) << "trays 2 and 5 gave no usable paper";
     EXPECT_EQ(driver.alerts[0], "");
     cf::Value list = UserPList().get("TrayListSetting");
     EXPECT_EQ(list.get("Tray1").get("MediaType"), Str("Thick1"));
@@ -161,7 +170,7 @@ TEST_F(TrayDevice, TheTraysPaperComesFromTheDevice) {
 }
 
 TEST_F(TrayDevice, ACancelledReadEndsSoonAndChangesNothing) {
-    Open("socket://127.0.0.2", 20000);  // nothing answers there
+    Open("socket://127.0.0.1", 20000);  // trays 1 to 3 answer at once, tray 4 slowly
     driver.cancel = true;
     const auto start = Clock::now();
     ReadInTheDialog(true, nullptr);
