@@ -29,7 +29,7 @@ const char kScriptHelp[] =
     "                        or its 0-based index; an alert needs it on the very next line\n"
     "  reset                 the shown pane back to its defaults\n"
     "  preset FILE           load a preset: job options in cupsParseOptions form\n"
-    "  show                  list the front view's controls\n"
+    "  show                  list the front view's controls (with the size of a picture one shows)\n"
     "  summary               print each pane's summary\n"
     "  detail                print the rows of each detail view\n"
     "  picture CONTROL FILE  write the picture a picture control of the front view shows\n"
@@ -367,6 +367,7 @@ void ScriptRunner::show(pde::ViewRecord* view) {
             }
             out_ << "}";
         }
+        if (c && c->picture) out_ << " picture " << c->picture->width << "x" << c->picture->height;
         out_ << "\n";
     }
 }

@@ -185,23 +185,6 @@ std::vector<RuleParts> plistRulesOf(pde::PrintSession* print) {
     return rules;
 }
 
-// What a condition sees of the job: its value (else the PPD default), else its
-// number in the print settings or the page format, else 0.
-ConstraintKeyValue jobValue(ZRSession session, const std::string& key) {
-    ConstraintKeyValue v;
-    cf::Value ticket;
-    if (PDECustomGetJobTicketPPDDict(session, key, &ticket) == 0 && ticket.asString()) {
-        v.hasText = true;
-        v.text = *ticket.asString();
-        return v;
-    }
-    int32_t number = 0;
-    if (PDECustomGetJobTicketSInt32DictPMPrintSettingsRef(session, key.c_str(), &number) == 0 ||
-        PDECustomGetJobTicketSInt32DictPMPageFormatRef(session, key.c_str(), &number) == 0)
-        v.number = number;
-    return v;
-}
-
 }  // namespace
 
 namespace pde {
@@ -270,7 +253,7 @@ bool bMatchLimitedConditionArgument(ZRSession session, const CSTLimitedPair* con
             v.text = conditions[i].value;
             return v;
         }
-        return jobValue(session, key);
+        return ConstraintJobValueOf(session, key);
     };
     for (int32_t r = 0; r < table->ruleCount; ++r) {
         const ConstraintRule& rule = table->rules[r];
@@ -297,7 +280,7 @@ int MyCSTItemConditionsArrayGetTrayIndex(const cf::Value& conditions, ZRSession 
         tokens.push_back(kCstTerminator);
         std::unique_ptr<bool[]> flags(new bool[items.size()]);
         for (size_t i = 0; i < items.size(); ++i)
-            flags[i] = ConstraintConditionHolds(items[i], jobValue(session, fieldText(items[i].key)));
+            flags[i] = ConstraintConditionHolds(items[i], ConstraintJobValueOf(session, fieldText(items[i].key)));
         if (ConstraintExpressionHolds(tokens.data(), static_cast<int32_t>(tokens.size()) - 1, flags.get(),
                                       static_cast<int32_t>(items.size()))) {
             *result = static_cast<int32_t>(*index);

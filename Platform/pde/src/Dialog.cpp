@@ -928,6 +928,8 @@ int PrintDialog::Print() {
     for (const auto& p : d.plugins) {
         if (p->info.running && !p->plugin()->CMShouldPrint()) return 0;
     }
+    // A plug-in may have stored one with the common setter, which knows no containers.
+    DropRefusedJobTicketKeys(&d.print->printSettings);
     Close();
     return 1;
 }

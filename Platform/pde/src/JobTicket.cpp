@@ -66,6 +66,11 @@ void CopyIntoJobTicket(PMPrintSettings ticket, const cf::Value& settings) {
     }
 }
 
+void DropRefusedJobTicketKeys(PMPrintSettings ticket) {
+    if (!ticket) return;
+    for (const char* key : kNeverInJobTicket) ticket->remove(key);
+}
+
 }  // namespace pde
 
 int PDECustomGetJobTicketPPDDict(ZRSession session, const std::string& key, cf::Value* out) {

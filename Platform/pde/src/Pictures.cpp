@@ -84,15 +84,24 @@ ImageRef readTiff(int fd) {
     return result;
 }
 
-ImageRef readPng(int fd) {
-    FILE* file = fdopen(fd, "rb");
-    if (!file) {
-        ::close(fd);
-        return nullptr;
-    }
+// A stdio stream on fd; fd is closed when there is none.
+FILE* streamOf(int fd, const char* mode) {
+    FILE* file = fdopen(fd, mode);
+    if (!file) ::close(fd);
+    return file;
+}
+
+png_image newPng() {
     png_image png;
     std::memset(&png, 0, sizeof png);
     png.version = PNG_IMAGE_VERSION;
+    return png;
+}
+
+ImageRef readPng(int fd) {
+    FILE* file = streamOf(fd, "rb");
+    if (!file) return nullptr;
+    png_image png = newPng();
     ImageRef result;
     if (png_image_begin_read_from_stdio(&png, file)) {
         if (!sizeAllowed(png.width, png.height)) {
@@ -148,14 +157,9 @@ bool WritePNGFile(const Image& image, const std::string& path) {
         return false;
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0) return false;
-    FILE* file = fdopen(fd, "wb");
-    if (!file) {
-        ::close(fd);
-        return false;
-    }
-    png_image png;
-    std::memset(&png, 0, sizeof png);
-    png.version = PNG_IMAGE_VERSION;
+    FILE* file = streamOf(fd, "wb");
+    if (!file) return false;
+    png_image png = newPng();
     png.width = static_cast<png_uint_32>(image.width);
     png.height = static_cast<png_uint_32>(image.height);
     png.format = PNG_FORMAT_RGBA;

@@ -27,6 +27,8 @@ namespace pde {
 bool IsRefusedInJobTicket(const std::string& key);
 // Copies every entry of a settings dictionary into the job's settings but the refused keys.
 void CopyIntoJobTicket(PMPrintSettings ticket, const cf::Value& settings);
+// Takes the refused keys out of the job's settings (before the job options are made).
+void DropRefusedJobTicketKeys(PMPrintSettings ticket);
 }  // namespace pde
 
 // The job's value of key, else its PPD default. 0 with *out set, -1 when neither exists.
