@@ -179,6 +179,7 @@ int32_t decodeValue(const Answer& answer, int32_t type, void* buffer) {
 // times per dialog and from worker threads.
 struct AddressCache {
     std::mutex mutex;
+    std::string schedulerURI;
     std::optional<std::string> address[3];
 };
 
@@ -268,7 +269,16 @@ DeviceURIHost DeviceHostFromURI(const std::string& uri) {
 std::string SessionDeviceURI(ZRSession session) {
     PrintSession* print = PrintOf(session);
     if (!print) return {};
-    return print->deviceUri.empty() ? schedulerDeviceURI(print->queueName) : print->deviceUri;
+    if (!print->deviceUri.empty()) return print->deviceUri;
+    AddressCache& cache = cacheOf(print);
+    {
+        std::lock_guard lock(cache.mutex);
+        if (!cache.schedulerURI.empty()) return cache.schedulerURI;
+    }
+    const std::string uri = schedulerDeviceURI(print->queueName);
+    std::lock_guard lock(cache.mutex);
+    cache.schedulerURI = uri;
+    return uri;
 }
 
 int32_t MibGet(const std::string& host, const DeviceSettings& settings, int32_t type, const char* oid, void* buffer,

@@ -146,6 +146,7 @@ TEST_F(Waiting, AWorkerThatCannotStartGivesAnAlertNotAHang) {
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 10) GTEST_SKIP() << "no seccomp filter here";
     EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 

@@ -91,7 +91,7 @@ using WaitMessageRef = std::unique_ptr<pde::WaitMessageRecord, pde::WaitMessageE
 
 // view: the view the query is made for (its session's driver is told);
 // window: the bundle's waiting window, whose text is shown (may be null);
-// flags: passed to the driver; button: disabled during the wait (may be null).
+// flags: not used; button: disabled during the wait (may be null).
 WaitMessageRef WaitMessageStart(pde::PDEView* view, pde::WaitingWindow* window, int32_t flags,
                                 pde::Control* button);
 void WaitMessageEnd(WaitMessageRef& handle);
