@@ -137,7 +137,8 @@ TEST(PdeHost, SummaryAndDetailOfTheCoverPane) {
     EXPECT_NE(r.out.find("== Cover (Cover:Main 1MP)\nFront Cover: Off\n    Setting: Off\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("Transparency Interleave: On\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("== Cover detail\nPaper\n    Paper Source\n        Auto Select\n    Paper Type\n"
-                         "        Plain Paper\n----------------\n"),
+                         "        Plain Paper\n    Paper Color\n        White\n    Pre-punched Paper\n        Off\n"
+                         "    Paper Weight\n        Normal (64-90 g/m2)\n----------------\n"),
               std::string::npos)
         << r.out;
     EXPECT_EQ(r.out.find("printed"), std::string::npos) << "no print, no job options";

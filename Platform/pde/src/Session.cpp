@@ -83,6 +83,7 @@ std::shared_ptr<PrintSession> CreatePrintSession(const PrintSessionSetup& setup)
     print->driver = setup.driver;
     print->deviceUri = setup.deviceUri;
     CopyIntoJobTicket(&print->printSettings, setup.printSettings);
+    print->modelDictionary = cf::Value::dictionary({});  // kept by the plug-ins for the whole session
 
     print->ppd = OpenPPDFile(setup.ppdPath);
     if (print->ppd) print->productName = CreateProductNameCFStringFromPPD(print->ppd->get());
