@@ -7,7 +7,7 @@
 #include <mutex>
 #include <thread>
 
-#include "TestPeers.h"
+#include "testsupport/Peers.h"
 #include "TestSupport.h"
 #include "TraceSupport.h"
 #include "TrayModel.h"
@@ -62,14 +62,14 @@ protected:
         value(2, 3, 11), value(3, 3, 1), value(4, 3, 0), value(5, 3, 1);
         // Tray 4: its paper type answers slowly, its weight is a text where a number belongs.
         conf += "override ." + kBase + ".5.4 octet_str \"heavy\"\n";
-        WriteFile(dir_->file("slow.sh"),
+        testsupport::writeFile(dir_->file("slow.sh"),
                   "#!/bin/sh\n"
                   "[ \"$1\" = \"-g\" ] || exit 0\n"
                   "[ \"$2\" = \"." + kBase + ".2.4\" ] || exit 0\n"
                   "sleep 2; printf '%s\\ninteger\\n5\\n' \"$2\"\n",
                   0755);
         conf += "pass ." + kBase + ".2.4 " + dir_->file("slow.sh") + "\n";
-        WriteFile(dir_->file("snmpd.conf"), conf);
+        testsupport::writeFile(dir_->file("snmpd.conf"), conf);
         setenv("MIBS", "", 1);
         setenv("MIBDIRS", "/nonexistent", 1);
         setenv("SNMP_PERSISTENT_DIR", dir_->file("state").c_str(), 1);
@@ -91,7 +91,7 @@ protected:
     }
     void SetUp() override {
         if (!dir_) GTEST_SKIP() << "no network namespace (needs root)";
-        ASSERT_TRUE(ready_) << ReadFile(dir_->file("snmpd.log"));
+        ASSERT_TRUE(ready_) << testsupport::readFile(dir_->file("snmpd.log"));
         WritePlist(paths.customInfoDir + "/VELORAN 48Q-5t.plist", cf::readPropertyList(kPlists + "CustomInfo/VELORAN 48Q-5t.plist"));
         WritePlist(paths.entryPlistPath, cf::readPropertyList(kPlists + "FilterCustomize.plist"));
     }
