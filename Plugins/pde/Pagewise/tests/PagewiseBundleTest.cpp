@@ -146,10 +146,11 @@ TEST_F(PagewiseBundleTest, TheWriterTakesEachRowsPaperFromTheTrayRecord) {
     Open(cf::Value::dictionary({{"PagewiseSetting", Str("True")}, {"PagewiseListName", Str("Trays")}}));
     ZRSession session = dialog->SessionOf(dialog->DetailViews().front());
     PDECoreSetModelDictionary(session, cf::Value::dictionary({{"TrayListSetting",
-                                                               cf::Value::dictionary({{"Tray2", cf::Value::dictionary({{"MediaType", Str("Thick1")}})}})}}));
+                                                               cf::Value::dictionary({{"Tray2", cf::Value::dictionary({{"MediaType", Str("Thick1")},
+                                                                                                       {"ZRMediaWeight", Str("Heavy1")}})}})}}));
     ASSERT_EQ(dialog->Print(), 1);
     EXPECT_EQ(Ticket("PP-MediaType_01"), "THICK1") << "the paper loaded in Tray 2";
-    EXPECT_EQ(Ticket("PP-MediaWeight_01"), "THICK1");
+    EXPECT_EQ(Ticket("PP-MediaWeight_01"), "THICK1") << "the queue's weight keyword of that paper";
     EXPECT_EQ(Ticket("PP-MediaType_02"), "PLAIN") << "a tray the device lacks: the fallback";
     EXPECT_EQ(Ticket("PP-MediaWeight_02"), "NORMAL");
 }
