@@ -458,7 +458,12 @@ void SummaryOf(ViewRecord* r, cf::MutableArray* labels, cf::MutableArray* values
     ZRSession session = sessionOf(r);
     for (int32_t i = 0; i < 4096 && rows[i].controlID != 0; ++i) {
         PDEControlData* d = PDEControlDataGetByID(r->table.get(), rows[i].controlID);
-        if (!d || (d->control && d->control->hidden)) continue;
+        if (!d) {
+            // A custom row of no control of its own: the view writes the lines.
+            if (rows[i].custom) r->view->CMSummary(rows[i], labels, values, indent);
+            continue;
+        }
+        if (d->control && d->control->hidden) continue;
         labels->append(ZRCopyLocalizedStringFromTableInBundle(session, cf::Value::string(rows[i].labelKey ? rows[i].labelKey : ""),
                                                               "Localizable", nullptr));
         values->append(valueText(r, d));

@@ -1,0 +1,375 @@
+// The Output bundle: output method, job name, e-mail notice, user
+// authentication, account track, user box, secure print, the intermediate
+// server and the administrator settings, with the pop-ups at Print.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "OutputUtil.h"
+#include "pde/PlugIn.h"
+#include "pde/Views.h"
+
+#define OUTPUT_CLASS(name) name ZR_CLASS_SUFFIX
+
+// The shared key table of every Output view (the pane's).
+const _KEYTABLE_UICST_PPD* OutputPPDKeyTable(int32_t* count);
+
+struct OutputViewInfo {
+    ZRDetailView* DetailView = nullptr;
+};
+
+// The one record every Output view shares.
+struct _OutputPluginContextBlock {
+    ZRSession session = nullptr;
+    char onOKFlag = 0;                    // last sub-dialog: 1 OK, 0 Cancel
+    void* waitWindow = nullptr;           // the framework's waiting window
+    ZRSubWindow* oIntermediate2M = nullptr;
+    ZRSubWindow* oIntermediate = nullptr;  // the intermediate-server dialog chosen
+    ZRSubWindow* oPopup = nullptr;         // the print-time authentication and account-track dialog
+    ZRSubWindow* oSecurePrint = nullptr;   // the secure-print dialog chosen
+    unsigned char isSecurePopup = 0;       // 1 while Print shows the secure-print dialog
+    int32_t StoreInBoxDlgType = 0;
+    OutputViewInfo ViewInfo;
+    unsigned char popResult = 0;
+    unsigned char isDinamicMidSrv = 0;     // the intermediate server is the device-described one
+    PDEControlDataRef cMainAuthCheckBox = nullptr;
+    PDEControlDataRef cMainAccountCheckBox = nullptr;
+};
+
+// What a dialog shown at Print may add around it; a dialog without it counts as NO.
+class OutputPopupDialog {
+public:
+    virtual ~OutputPopupDialog() = default;
+    virtual void beforeAsPopupDlg() {}
+    virtual void afterAsPopupDlg() {}
+    virtual bool isDialogPopupable() { return false; }
+};
+
+class OutputMainPlugin : public ZRMainPlugIn {
+public:
+    cf::Value CMPluginName() override;
+    cf::Value CMCommViewName() override;
+};
+
+class OutputPlugin : public ZRPlugin {
+public:
+    cf::Value CMNibName() override;
+    cf::Value CMPluginName() override;
+    cf::Value CMPanelKind() override;
+    std::unique_ptr<cf::MutableArray> CMSupportedPPDOptionKeys() override;
+    void CMDefinePaneKind() override;
+    void* CMInitialize() override;
+    void CMTerminate() override;
+    bool CMShouldPrint() override;
+    bool CMDoCleanJobticketAndPlist() override;
+    void CMReleasePluginOutlet() override;
+
+    pde::Outlet<ZRPaneView> oOutput1MP{this, "oOutput1MP"};
+    pde::Outlet<ZRPaneView> oOutput2MP{this, "oOutput2MP"};
+    pde::Outlet<ZRSubWindow> oSecure1M{this, "oSecure1M"};
+    pde::Outlet<ZRSubWindow> oSecure2M{this, "oSecure2M"};
+    pde::Outlet<ZRSubWindow> oSecure1P{this, "oSecure1P"};
+    pde::Outlet<ZRSubWindow> oAccount1M{this, "oAccount1M"};
+    pde::Outlet<ZRSubWindow> oAccount1P{this, "oAccount1P"};
+    pde::Outlet<ZRSubWindow> oBox1M{this, "oBox1M"};
+    pde::Outlet<ZRSubWindow> oJobname1P{this, "oJobname1P"};
+    pde::Outlet<ZRSubWindow> oAuthentic1M{this, "oAuthentic1M"};
+    pde::Outlet<ZRSubWindow> oIntermediate1M{this, "oIntermediate1M"};
+    pde::Outlet<ZRSubWindow> oIntermediate2M{this, "oIntermediate2M"};
+    pde::Outlet<ZRSubWindow> oIntermediate3M{this, "oIntermediate3M"};
+    pde::Outlet<ZRSubWindow> oEmail1{this, "oEmail1"};
+    pde::Outlet<ZRSubWindow> oAdmin1M{this, "oAdmin1M"};
+    pde::Outlet<ZRSubWindow> oAdmin2M{this, "oAdmin2M"};
+    pde::Outlet<ZRSubWindow> oAdmin3M{this, "oAdmin3M"};
+    pde::Outlet<ZRSubWindow> oAdmin4M{this, "oAdmin4M"};
+    pde::Outlet<ZRSubWindow> oAdmin5M{this, "oAdmin5M"};
+    pde::Outlet<ZRSubWindow> oServerSet1M{this, "oServerSet1M"};
+    pde::Outlet<ZRSubWindow> oPopup1M{this, "oPopup1M"};
+    pde::Outlet<ZRSubWindow> oDetailSet{this, "oDetailSet"};
+    pde::Outlet<ZRDetailView> oDetailInfo{this, "oDetailInfo"};
+    _OutputPluginContextBlock mOutputContext{};
+
+private:
+    int32_t showAtPrint(ZRSubWindow* window, bool useDontShow, bool withHooks);
+};
+
+class OutputCoreView : public CorePDE {};
+
+// The account-track dialogs (their variants come with the account-track dialog).
+class AccountTrackDlg : public ZRSubWindow {};
+
+// The kind class of the pane: what its variants share.
+class OutputMain : public ZRPaneView {
+public:
+    PDEControlTableRef mCTLtableRef = nullptr;
+    _OutputPluginContextBlock* mOutputInfo = nullptr;
+    ZRSession mZRSession = nullptr;
+    ZRSubWindow* oSecurePrintDlg = nullptr;
+    ZRSubWindow* oStoreInBoxDlg = nullptr;
+    ZRSubWindow* oSendEmailDlg = nullptr;
+    ZRSubWindow* oAuthenticationDlg = nullptr;
+    ZRSubWindow* oServerSetDlg = nullptr;
+    ZRSubWindow* oNameServerDlg = nullptr;
+    ZRSubWindow* oAccountTrackDlg = nullptr;
+    ZRSubWindow* oAdminDlg = nullptr;
+    ZRSubWindow* oOutputDetailSetDlg = nullptr;
+    ZRSubWindow* oJobNameDlg = nullptr;
+};
+
+class OutputMain1MP : public OutputMain {
+public:
+    cf::Value CMPanelName_UnLocalizedKey() override;
+    const _KEYTABLE_UICST_PPD* CMPPDKeyTable(int32_t* count) override;
+    const ConstraintRule* CMCstTableSOLID() override;
+    const _SummaryKeyTable* CMSummaryTable() override;
+    void CMMakeCTLtable() override;
+    void CMInitialize(void* context) override;
+    void CMSetSubWindow(const std::string& kind, ZRSubWindow* window) override;
+    void CMWillShow() override;
+    void CMPreUIUpdate() override;
+    void CMUIUpdate(bool update) override;
+    int32_t CMLoadValues(PMPrintSettings settings, int32_t container, bool couldBePreset) override;
+    int32_t CMSaveValues(PMPrintSettings settings, int32_t container) override;
+    void CMLoadValueIfPresetFromID(int32_t controlID, bool* ifLoad) override;
+    void CMActEvent(pde::Control* sender, int32_t controlID, bool* outDoUpdate) override;
+    void CMSummary(const _SummaryKeyTable& row, cf::MutableArray* labels, cf::MutableArray* values,
+                   bool indent) override;
+    void CMTerminate() override;
+
+    void mEventMethodChoiceList(pde::Control* sender);
+    void mEventPopup(ZRSubWindow* dialog);
+    void mEventCheckBox(pde::Control* box, ZRSubWindow* dialog);
+    bool isOutputMethodSecurePrint();
+
+    pde::Outlet<pde::Control> oOutMethodChoiceList{this, "oOutMethodChoiceList"};
+    pde::Outlet<pde::Control> oOutMethodChoiceIcon{this, "oOutMethodChoiceIcon"};
+    pde::Outlet<pde::Control> oOutMethodCheckBox{this, "oOutMethodCheckBox"};
+    pde::Outlet<pde::Control> oOutMethodIcon{this, "oOutMethodIcon"};
+    pde::Outlet<pde::Control> oSendEmailCheckBox{this, "oSendEmailCheckBox"};
+    pde::Outlet<pde::Control> oSendEmailIcon{this, "oSendEmailIcon"};
+    pde::Outlet<pde::Control> oAuthenticateCheckBox{this, "oAuthenticateCheckBox"};
+    pde::Outlet<pde::Control> oAuthenticateIcon{this, "oAuthenticateIcon"};
+    pde::Outlet<pde::Control> oAccountTrackCheckBox{this, "oAccountTrackCheckBox"};
+    pde::Outlet<pde::Control> oAccountTrackIcon{this, "oAccountTrackIcon"};
+    pde::Outlet<pde::Control> oOffsetCheckBox{this, "oOffsetCheckBox"};
+    pde::Outlet<pde::Control> oOffsetIcon{this, "oOffsetIcon"};
+    pde::Outlet<pde::Control> oCollateCheckBox{this, "oCollateCheckBox"};
+    pde::Outlet<pde::Control> oCollateIcon{this, "oCollateIcon"};
+    pde::Outlet<pde::Control> oDetailSetButton{this, "oDetailSetButton"};
+
+private:
+    void reloadDetailView();
+    void setBoxAndTicket(int32_t controlID, bool on);
+};
+
+// The windows a detail overview summarises, one slot per kind.
+struct OutputSummaryWindows {
+    ZRSubWindow* oSecurePrintDlg = nullptr;
+    ZRSubWindow* oStoreInBoxDlg = nullptr;
+    ZRSubWindow* oSendEmailDlg = nullptr;
+    ZRSubWindow* oAuthenticationDlg = nullptr;
+    ZRSubWindow* oServerSetDlg = nullptr;
+    ZRSubWindow* oNameServerDlg = nullptr;
+    ZRSubWindow* oAccountTrackDlg = nullptr;
+    ZRSubWindow* oAdminDlg = nullptr;
+    ZRSubWindow* oJobNameDlg = nullptr;
+
+    void set(const std::string& kind, ZRSubWindow* window);
+};
+
+class OutputDetailView : public ZRDetailView {
+public:
+    void CMInitialize(void* context) override;
+    void CMSetSubWindow(const std::string& kind, ZRSubWindow* window) override;
+    void CMReloadView() override;
+
+    int32_t numberOfRowsInTableView(pde::TableView* table) override;
+    cf::Value tableViewObjectValueForTableColumn(pde::TableView* table, const std::string& column,
+                                                 int32_t row) override;
+    void tableViewWillDisplayCell(pde::TableView* table, pde::Cell* cell, const std::string& column,
+                                  int32_t row) override;
+    bool selectionShouldChangeInTableView(pde::TableView* table) override;
+
+    void mMakeViewInfo();
+    void mMakeViewInfoSecurePrintDlg(ZRSubWindow* dialog);
+    void mMakeViewInfoStoreInBoxDlg(ZRSubWindow* dialog);
+    void mMakeViewInfoSendEmailDlg(ZRSubWindow* dialog);
+    void mMakeViewInfoAuthenticationDlg(ZRSubWindow* dialog);
+    void mMakeViewInfoNameServerDlg(ZRSubWindow* dialog);
+    void mMakeViewInfoAccountTrackDlg(ZRSubWindow* dialog);
+    void mMakeViewInfoAdminDlg(ZRSubWindow* dialog);
+    void mMakeViewInfoJobNameDlg(ZRSubWindow* dialog);
+
+    pde::Outlet<pde::TableView> oDetailInfoListView{this, "oDetailInfoListView"};
+    _OutputPluginContextBlock* mOutputInfo = nullptr;
+    std::unique_ptr<cf::MutableArray> mViewList;
+    OutputSummaryWindows mWindows;
+};
+
+class OutputOutlineRows;
+
+class OutputDetailSetDlg : public ZRSubWindow {
+public:
+    OutputDetailSetDlg();
+    ~OutputDetailSetDlg() override;
+    const _KEYTABLE_UICST_PPD* CMPPDKeyTable(int32_t* count) override { return OutputPPDKeyTable(count); }
+    void CMMakeCTLtable() override;
+    void CMInitialize(void* context) override;
+    void CMSetSubWindow(const std::string& kind, ZRSubWindow* window) override;
+    void CMWillShow() override;
+    void CMPostUIUpdate() override;
+    void CMActEvent(pde::Control* sender, int32_t controlID, bool* outDoUpdate) override;
+    bool CMPerformDoubleAction(ZRSubWindow* window) override;
+    void CMTerminate() override;
+    void mDoubleAction();
+
+    pde::Outlet<pde::Control> oStatusLabelText{this, "oStatusLabelText"};
+    pde::Outlet<pde::TableView> oStatusListView{this, "oStatusListView"};
+    pde::Outlet<pde::Control> oChangeButton{this, "oChangeButton"};
+    pde::Outlet<pde::Control> oOpenAllButton{this, "oOpenAllButton"};
+    pde::Outlet<pde::Control> oCloseAllButton{this, "oCloseAllButton"};
+    pde::Outlet<pde::Control> oHelpButton{this, "oHelpButton"};
+    pde::Outlet<pde::Control> oOKButton{this, "oOKButton"};
+    OutputSummaryWindows mWindows;
+    char mWillShowFlag = 0;
+    std::unique_ptr<ZROutlineView> mZROutlineView;
+    std::unique_ptr<OutputOutlineRows> mOutlineRows;  // the outline as the list draws it
+    _OutputPluginContextBlock* mOutputInfo = nullptr;
+    bool mStoreOffered = true;      // the PPD's output methods include a store method
+    bool mDoubleClickAction = false;  // a double click in the list opens the row's dialog
+
+private:
+    int32_t selectedRow() const;
+};
+
+// ---------------------------------------------------------------------------
+// Small sub-dialogs: user box, e-mail notice, job name.
+
+class StoreInBoxDlg : public ZRSubWindow {
+public:
+    const _KEYTABLE_UICST_PPD* CMPPDKeyTable(int32_t* count) override { return OutputPPDKeyTable(count); }
+    _OutputPluginContextBlock* mOutputInfo = nullptr;
+    ZRSession mZRSession = nullptr;
+    SubWindowData mSubWindowData;
+};
+
+class StoreInBoxDlg1M : public StoreInBoxDlg {
+public:
+    void CMMakeCTLtable() override;
+    void CMInitialize(void* context) override;
+    void CMActEvent(pde::Control* sender, int32_t controlID, bool* outDoUpdate) override;
+    const _SummaryKeyTable* CMSummaryTable() override;
+    const ConstraintRule* CMCstTableSOLID() override;
+    bool CMPreSaveValues(int32_t container) override;
+    bool CMIsSavePreference(uint8_t* flag) override;
+    bool CMIsLoadPreference(PMPrintSettings userSettings) override;
+    int32_t CMSaveValues(PMPrintSettings settings, int32_t container) override;
+    int32_t CMLoadValues(PMPrintSettings settings, int32_t container, bool couldBePreset) override;
+    void CMSetSaveControlID(int32_t* saveControlID, int32_t* dontShowControlID) override;
+    bool mIsPopup() const { return false; }
+    void mEventOK_Cancel(int32_t controlID);
+
+    pde::Outlet<pde::Control> oFileNameLabelText{this, "oFileNameLabelText"};
+    pde::Outlet<pde::Control> oFileNameEditText{this, "oFileNameEditText"};
+    pde::Outlet<pde::Control> oBoxNumberLabelText{this, "oBoxNumberLabelText"};
+    pde::Outlet<pde::Control> oBoxNumberEditText{this, "oBoxNumberEditText"};
+    pde::Outlet<pde::Control> oSaveConfigCheckBox{this, "oSaveConfigCheckBox"};
+    pde::Outlet<pde::Control> oDoNotShowDialogCheckBox{this, "oDoNotShowDialogCheckBox"};
+    pde::Outlet<pde::Control> oExplanationText{this, "oExplanationText"};
+    pde::Outlet<pde::Control> oOKButton{this, "oOKButton"};
+    pde::Outlet<pde::Control> oCancelButton{this, "oCancelButton"};
+    pde::Outlet<pde::Control> oHelpButton{this, "oHelpButton"};
+    pde::Outlet<pde::Control> oResetButton{this, "oResetButton"};
+    pde::Outlet<pde::Control> oDialogIcon{this, "oDialogIcon"};
+    pde::Outlet<pde::Control> oFileNameLabelIcon{this, "oFileNameLabelIcon"};
+    pde::Outlet<pde::Control> oFileNameEditIcon{this, "oFileNameEditIcon"};
+    pde::Outlet<pde::Control> oBoxNumberLabelIcon{this, "oBoxNumberLabelIcon"};
+    pde::Outlet<pde::Control> oBoxNumberEditIcon{this, "oBoxNumberEditIcon"};
+    pde::Outlet<pde::Control> oSaveConfigIcon{this, "oSaveConfigIcon"};
+    // Connected by the nib; no table names it.
+    pde::Outlet<pde::Control> oSaveGroupBox{this, "oSaveGroupBox"};
+};
+
+class SendEmailDlg : public ZRSubWindow {
+public:
+    const _KEYTABLE_UICST_PPD* CMPPDKeyTable(int32_t* count) override { return OutputPPDKeyTable(count); }
+    _OutputPluginContextBlock* mOutputInfo = nullptr;
+    ZRSession mZRSession = nullptr;
+    SubWindowData mSubWindowData;
+    PDEControlTableRef mCTLtableRef = nullptr;
+};
+
+class SendEmailDlg1MP : public SendEmailDlg {
+public:
+    void CMMakeCTLtable() override;
+    void CMInitialize(void* context) override;
+    void CMWillShow() override;
+    void CMActEvent(pde::Control* sender, int32_t controlID, bool* outDoUpdate) override;
+    const _SummaryKeyTable* CMSummaryTable() override;
+    void CMSummary(const _SummaryKeyTable& row, cf::MutableArray* labels, cf::MutableArray* values,
+                   bool indent) override;
+    const ConstraintRule* CMCstTableSOLID() override;
+    bool CMPreSaveValues(int32_t container) override;
+    bool CMIsSavePreference(uint8_t* flag) override;
+    bool CMIsLoadPreference(PMPrintSettings userSettings) override;
+    int32_t CMSaveValues(PMPrintSettings settings, int32_t container) override;
+    int32_t CMLoadValues(PMPrintSettings settings, int32_t container, bool couldBePreset) override;
+    void CMSetSaveControlID(int32_t* saveControlID, int32_t* dontShowControlID) override;
+    bool mIsPopup() const { return false; }
+    void mEventOK_Cancel(int32_t controlID);
+
+    pde::Outlet<pde::Control> oSecureKeyLabelText{this, "oSecureKeyLabelText"};
+    pde::Outlet<pde::Control> oSecureKeyEditText{this, "oSecureKeyEditText"};
+    pde::Outlet<pde::Control> oSaveConfigCheckBox{this, "oSaveConfigCheckBox"};
+    pde::Outlet<pde::Control> oDoNotShowDialogCheckBox{this, "oDoNotShowDialogCheckBox"};
+    pde::Outlet<pde::Control> oOKButton{this, "oOKButton"};
+    pde::Outlet<pde::Control> oCancelButton{this, "oCancelButton"};
+    pde::Outlet<pde::Control> oHelpButton{this, "oHelpButton"};
+    pde::Outlet<pde::Control> oResetButton{this, "oResetButton"};
+    pde::Outlet<pde::Control> oDialogIcon{this, "oDialogIcon"};
+    pde::Outlet<pde::Control> oSecureIdLabelIcon{this, "oSecureIdLabelIcon"};
+    pde::Outlet<pde::Control> oSecureKeyEditIcon{this, "oSecureKeyEditIcon"};
+    pde::Outlet<pde::Control> oSaveConfigIcon{this, "oSaveConfigIcon"};
+};
+
+class JobNameDlg : public ZRSubWindow {
+public:
+    const _KEYTABLE_UICST_PPD* CMPPDKeyTable(int32_t* count) override { return OutputPPDKeyTable(count); }
+    _OutputPluginContextBlock* mOutputInfo = nullptr;
+    ZRSession mZRSession = nullptr;
+    SubWindowData mSubWindowData;
+    PDEControlTableRef mCTLtableRef = nullptr;
+};
+
+class JobNameDlg1P : public JobNameDlg {
+public:
+    void CMMakeCTLtable() override;
+    void CMInitialize(void* context) override;
+    void CMWillShow() override;
+    void CMActEvent(pde::Control* sender, int32_t controlID, bool* outDoUpdate) override;
+    const _SummaryKeyTable* CMSummaryTable() override;
+    void CMSummary(const _SummaryKeyTable& row, cf::MutableArray* labels, cf::MutableArray* values,
+                   bool indent) override;
+    const ConstraintRule* CMCstTableSOLID() override;
+    bool CMPreSaveValues(int32_t container) override;
+    bool CMIsSavePreference(uint8_t* flag) override;
+    bool CMIsLoadPreference(PMPrintSettings userSettings) override;
+    int32_t CMSaveValues(PMPrintSettings settings, int32_t container) override;
+    int32_t CMLoadValues(PMPrintSettings settings, int32_t container, bool couldBePreset) override;
+    void CMSetSaveControlID(int32_t* saveControlID, int32_t* dontShowControlID) override;
+    bool mIsPopup() const { return false; }
+    void mEventOK_Cancel(int32_t controlID);
+
+    pde::Outlet<pde::Control> oJobNameLabelText{this, "oJobNameLabelText"};
+    pde::Outlet<pde::Control> oJobNameTypeList{this, "oJobNameTypeList"};
+    pde::Outlet<pde::Control> oJobNameEditText{this, "oJobNameEditText"};
+    pde::Outlet<pde::Control> oSaveConfigCheckBox{this, "oSaveConfigCheckBox"};
+    pde::Outlet<pde::Control> oOKButton{this, "oOKButton"};
+    pde::Outlet<pde::Control> oCancelButton{this, "oCancelButton"};
+    pde::Outlet<pde::Control> oHelpButton{this, "oHelpButton"};
+    pde::Outlet<pde::Control> oResetButton{this, "oResetButton"};
+    pde::Outlet<pde::Control> oJobNameLabelIcon{this, "oJobNameLabelIcon"};
+    pde::Outlet<pde::Control> oJobNameEditIcon{this, "oJobNameEditIcon"};
+};
+
