@@ -7,6 +7,7 @@
 #include "pde/ControlData.h"
 #include "pde/JobOptions.h"
 #include "pde/Views.h"
+#include "pde/Waiting.h"
 
 namespace pdehost {
 
@@ -32,10 +33,14 @@ const char kScriptHelp[] =
     "  detail                print the rows of each detail view\n"
     "  print                 press Print: every plug-in is asked, then the job options are\n"
     "                        written and the dialog closes\n"
+    "  wait cancel           press Cancel in the waiting window that the previous line\n"
+    "                        showed (\"wait: TEXT\" is printed when one shows); without this\n"
+    "                        line (or with a bare \"wait\") the wait runs to its end\n"
     "\n"
     "A line that opens a sub-dialog runs it modally: the lines after it act on the dialog\n"
     "until one of them closes it (OK or Cancel). A script that ends with a dialog open, or\n"
-    "an alert without its answer, is an error: nothing waits for a person.\n";
+    "an alert without its answer, is an error: nothing waits for a person.\n"
+    "A file the dialog shows the user (a folder to open) is printed as \"show file: PATH\".\n";
 
 namespace {
 
@@ -68,7 +73,7 @@ std::string kindText(uint32_t kind) {
 }
 
 bool isModalCommand(const std::string& command) {
-    for (const char* c : {"set", "type", "press", "enter", "escape", "show", "alert"}) {
+    for (const char* c : {"set", "type", "press", "enter", "escape", "show", "alert", "wait"}) {
         if (command == c) return true;
     }
     return false;
@@ -188,6 +193,10 @@ bool ScriptRunner::execute(const Line& line) {
         fail(line, "no alert is shown");
         return false;
     }
+    if (c == "wait") {
+        fail(line, "no wait is shown");
+        return false;
+    }
     if (c == "reset") {
         if (dialog_->ResetPane(front, &why) != 0) fail(line, front ? why : "no pane is shown");
         return error_.empty();
@@ -264,6 +273,36 @@ int ScriptRunner::answerAlert(const pde::AlertRequest& alert) {
     }
     fail(line, "the alert has no button \"" + answer + "\"");
     return -1;
+}
+
+void ScriptRunner::waitShown(pde::WaitingRun& wait) {
+    out_ << "wait: " << wait.Text() << "\n";
+    if (!error_.empty()) return;
+    const size_t before = next_, lineBefore = currentLine_;
+    Line line;
+    if (!next(&line) || line.command != "wait") {
+        next_ = before;  // not for this wait: the line stays for later
+        currentLine_ = lineBefore;
+        return;
+    }
+    if (line.rest.empty()) return;
+    if (line.rest != "cancel") {
+        fail(line, "\"wait\" takes nothing or \"cancel\"");
+        return;
+    }
+    if (!wait.Cancellable()) {
+        fail(line, "this wait cannot be cancelled");
+        return;
+    }
+    out_ << "wait: cancel\n";
+    wait.Cancel();
+}
+
+void ScriptRunner::waitEnded(const pde::WaitingRun&) { out_ << "wait: over\n"; }
+
+bool ScriptRunner::showFileInFolder(const std::string& path) {
+    out_ << "show file: " << path << "\n";
+    return true;
 }
 
 void ScriptRunner::runModal(pde::ModalRun& run) {

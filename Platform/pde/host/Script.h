@@ -35,6 +35,9 @@ public:
 
     int answerAlert(const pde::AlertRequest& alert) override;
     void runModal(pde::ModalRun& run) override;
+    void waitShown(pde::WaitingRun& wait) override;
+    void waitEnded(const pde::WaitingRun& wait) override;
+    bool showFileInFolder(const std::string& path) override;
 
 private:
     struct Line {

@@ -39,6 +39,8 @@ const char kUsage[] =
     "  --options FILE      where the job options go at Print (default: standard output)\n"
     "  --user-prefs DIR    the user's settings folder (default: $HOME" ZR_USER_PREFS_SUBDIR ")\n"
     "  --admin-prefs DIR   the administrator's settings folder (default: " ZR_ADMIN_PREFS_DIR ")\n"
+    "  --device-uri URI    the queue's device URI, where the device calls go (default: the\n"
+    "                      scheduler's for --queue)\n"
     "  --help              this text\n"
     "\n"
     "Exit status: 0 done, 1 an error (the message names the script line), 2 a plug-in\n"
@@ -46,7 +48,7 @@ const char kUsage[] =
     "\n";
 
 struct Arguments {
-    std::string ppd, queue, settings, options, userPrefs, adminPrefs, script;
+    std::string ppd, queue, settings, options, userPrefs, adminPrefs, deviceUri, script;
     std::vector<std::string> bundles;
     bool help = false;
 };
@@ -70,6 +72,7 @@ bool parse(int argc, char** argv, Arguments* a, std::string* error) {
         else if (arg == "--options") { if (!value(&a->options)) return false; }
         else if (arg == "--user-prefs") { if (!value(&a->userPrefs)) return false; }
         else if (arg == "--admin-prefs") { if (!value(&a->adminPrefs)) return false; }
+        else if (arg == "--device-uri") { if (!value(&a->deviceUri)) return false; }
         else if (arg == "--bundle") {
             if (!value(&bundle)) return false;
             a->bundles.push_back(bundle);
@@ -149,6 +152,7 @@ int main(int argc, char** argv) {
     pde::PrintSessionSetup setup;
     setup.queueName = args.queue;
     setup.ppdPath = args.ppd;
+    setup.deviceUri = args.deviceUri;
     setup.paths = pde::Paths::Installed();
     if (!args.userPrefs.empty()) {
         setup.paths.userPreferencesDir = args.userPrefs;

@@ -26,6 +26,8 @@ constexpr FrameworkTextRow kFrameworkTexts[] = {
     {"Alert_OK", "OK"},
     {"Summary_On", "On"},
     {"Summary_Off", "Off"},
+    {"Wait_Message", "Communicating with the printer..."},
+    {"Wait_NoWorker", "The printer cannot be asked now. Try again later."},
     {"EditText_TooShort", "\"%@\" is too short."},
     {"EditText_TooLong", "\"%@\" is too long."},
     {"EditText_IllegalCharacter", "\"%@\" holds characters that cannot be used there."},

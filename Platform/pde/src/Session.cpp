@@ -55,12 +55,15 @@ Paths Paths::Installed() {
 
 UiDriver::~UiDriver() = default;
 void UiDriver::runModal(ModalRun&) {}
+void UiDriver::waitShown(WaitingRun&) {}
+void UiDriver::waitEnded(const WaitingRun&) {}
 
 std::shared_ptr<PrintSession> CreatePrintSession(const PrintSessionSetup& setup) {
     auto print = std::make_shared<PrintSession>();
     print->queueName = setup.queueName;
     print->paths = setup.paths;
     print->driver = setup.driver;
+    print->deviceUri = setup.deviceUri;
     if (setup.printSettings.is(cf::Type::Dictionary)) print->printSettings = cf::MutableDictionary(setup.printSettings);
 
     print->ppd = OpenPPDFile(setup.ppdPath);

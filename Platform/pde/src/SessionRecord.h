@@ -12,6 +12,8 @@
 
 namespace pde {
 
+class WaitingWindow;
+
 class PrintSession {
 public:
     std::string queueName;
@@ -24,6 +26,8 @@ public:
     PDECoreContext context;
     Paths paths;
     UiDriver* driver = nullptr;
+    std::string deviceUri;  // as set up; empty: asked of the scheduler
+    std::shared_ptr<void> deviceCache;  // the device calls' own record (Device.cpp)
     std::vector<AlertRequest> alerts;
     int unansweredAlerts = 0;
 };
@@ -36,6 +40,7 @@ struct ZRSessionRecord {
     std::string resourcesDir;
     // String tables read so far: table name -> dictionaries in lookup order.
     std::map<std::string, std::vector<cf::Value>> stringTables;
+    std::shared_ptr<pde::WaitingWindow> waitingWindow;  // made on first use
 };
 
 namespace pde {

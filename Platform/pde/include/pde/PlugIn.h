@@ -20,6 +20,7 @@ class ZRPaneView;
 namespace pde {
 struct PluginRecord;  // the framework's record of one loaded bundle
 struct BundleInfo;
+class WaitingWindow;  // pde/Waiting.h
 }  // namespace pde
 
 // Appends a string to an array under construction (nothing for a null array or text).
@@ -60,6 +61,8 @@ public:
     // Registers the views; size is the table's size in bytes.
     void SpSetPaneTable(const PaneTableEntry* table, size_t size);
     ZRPaneView* SpGetMainPane();
+    // The bundle's waiting window, run modally beside a worker thread (pde/Waiting.h).
+    pde::WaitingWindow* SpWaitingWindow();
 
     // The framework's records of this plug-in object (set by the framework).
     ZRPluginCoreContext* mmCoreContext = nullptr;

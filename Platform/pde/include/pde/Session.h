@@ -44,6 +44,7 @@ struct AlertRequest {
 };
 
 class ModalRun;  // a sub-dialog running modally (pde/Dialog.h)
+class WaitingRun;  // a wait being shown (pde/Waiting.h)
 
 // Answers what a person would answer: the host scripts it, tests fake it.
 class UiDriver {
@@ -55,6 +56,14 @@ public:
     // Returning while it is still open ends the run as Cancel, and the
     // framework records the error. The default does nothing.
     virtual void runModal(ModalRun& run);
+    // A wait is shown: a waiting window's modal run, or a wait message. The
+    // driver may press Cancel from here (wait.Cancel()); the default lets
+    // the wait run to its end. waitEnded follows when it is over.
+    virtual void waitShown(WaitingRun& wait);
+    virtual void waitEnded(const WaitingRun& wait);
+    // Shows the user where the file at path (absolute) is. The default opens
+    // its folder in the desktop's file manager (xdg-open). False when not shown.
+    virtual bool showFileInFolder(const std::string& path);
 };
 
 struct PrintSessionSetup {
@@ -63,6 +72,7 @@ struct PrintSessionSetup {
     Paths paths;
     UiDriver* driver = nullptr;     // not owned; null answers no alert
     cf::Value printSettings;        // initial job settings (a dictionary), may be null
+    std::string deviceUri;          // the queue's device URI; empty: the scheduler's for queueName
 };
 
 class PrintSession;

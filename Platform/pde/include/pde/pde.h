@@ -4,6 +4,7 @@
 #include "pde/Alerts.h"
 #include "pde/Constraints.h"
 #include "pde/ControlData.h"
+#include "pde/Device.h"
 #include "pde/Encoding.h"
 #include "pde/JobTicket.h"
 #include "pde/Localization.h"
@@ -14,3 +15,4 @@
 #include "pde/SettingsFiles.h"
 #include "pde/Tables.h"
 #include "pde/Text.h"
+#include "pde/Waiting.h"

@@ -1,4 +1,4 @@
-#include "AddressLookup.h"
+#include "helper/AddressLookup.h"
 
 #include <arpa/inet.h>
 #include <avahi-client/client.h>
@@ -10,7 +10,6 @@
 #include <memory>
 
 #include "RequestText.h"
-#include "helper/ServiceRequests.h"
 
 namespace {
 
@@ -128,11 +127,4 @@ std::optional<std::string> pdeGetIpAddress_XPC(std::string_view fullName) {
     for (const BonjourSplit& split : splits)
         if (auto address = resolver.resolve(split)) return address;
     return std::nullopt;
-}
-
-std::string ZRServicePdeGetIpAddress(const std::string& argument) {
-    return ReplyOrFalse([&] {
-        const auto address = pdeGetIpAddress_XPC(argument);
-        return address ? "TRUE:uResult.string=" + *address : std::string("FALSE");
-    });
 }

@@ -108,33 +108,19 @@ protected:
     static void SetUpTestSuite() {
         if (!EnterPrivateNetwork()) return;
         dir_ = new TempDir;
-        WriteFile(dir_->file("pass.sh"),
-                  "#!/bin/sh\n"
-                  "[ \"$1\" = \"-g\" ] || exit 0\n"
-                  "A=.1.3.6.1.4.1.99999.2\n"
-                  "case \"$2\" in\n"
-                  "$A.1) printf '%s\\ninteger\\n-5\\n' \"$2\";;\n"
-                  "$A.2) printf '%s\\nstring\\nhello world\\n' \"$2\";;\n"
-                  "$A.3) printf '%s\\noctet\\n00 11 22 AA BB CC\\n' \"$2\";;\n"
-                  "$A.4) printf '%s\\ntimeticks\\n12345\\n' \"$2\";;\n"
-                  "$A.5) printf '%s\\nobjectid\\n.1.3.6.1.4.1.99999.300.4294967295\\n' \"$2\";;\n"
-                  "$A.6) sleep 3; printf '%s\\ninteger\\n7\\n' \"$2\";;\n"
-                  "$A.7) printf '%s\\nstring\\n%s\\n' \"$2\" \"$(printf 'x%.0s' $(seq 200))\";;\n"
-                  "$A.8) printf '%s\\noctet\\n%s\\n' \"$2\" \"$(printf 'F0 %.0s' $(seq 150))\";;\n"
-                  "esac\n",
-                  0755);
-        WriteFile(dir_->file("snmpd.conf"), "rocommunity public 127.0.0.1\n"
-                                            "override .1.3.6.1.4.1.99999.1.0 integer 3\n"
-                                            "override .1.3.6.1.4.1.99999.1.1 octet_str \"AB\"\n"
-                                            "pass .1.3.6.1.4.1.99999.2 " +
-                                                dir_->file("pass.sh") + "\n");
-        setenv("MIBS", "", 1);
-        setenv("MIBDIRS", "/nonexistent", 1);
-        // Away from the configuration: the agent saves its state as "snmpd.conf" there.
-        setenv("SNMP_PERSISTENT_DIR", dir_->file("state").c_str(), 1);
-        agent_ = new ChildProcess({"snmpd", "-f", "-Lf", dir_->file("snmpd.log"), "-C", "-c", dir_->file("snmpd.conf"),
-                                   "-p", dir_->file("snmpd.pid"), "-I", "-smux", "udp:127.0.0.1:161"},
-                                  dir_->file("snmpd.out"));
+        agent_ = StartSnmpAgent(*dir_,
+                                "$A.1) printf '%s\\ninteger\\n-5\\n' \"$2\";;\n"
+                                "$A.2) printf '%s\\nstring\\nhello world\\n' \"$2\";;\n"
+                                "$A.3) printf '%s\\noctet\\n00 11 22 AA BB CC\\n' \"$2\";;\n"
+                                "$A.4) printf '%s\\ntimeticks\\n12345\\n' \"$2\";;\n"
+                                "$A.5) printf '%s\\nobjectid\\n.1.3.6.1.4.1.99999.300.4294967295\\n' \"$2\";;\n"
+                                "$A.6) sleep 3; printf '%s\\ninteger\\n7\\n' \"$2\";;\n"
+                                "$A.7) printf '%s\\nstring\\n%s\\n' \"$2\" \"$(printf 'x%.0s' $(seq 200))\";;\n"
+                                "$A.8) printf '%s\\noctet\\n%s\\n' \"$2\" \"$(printf 'F0 %.0s' $(seq 150))\";;\n",
+                                "rocommunity public 127.0.0.1\n"
+                                "override .1.3.6.1.4.1.99999.1.0 integer 3\n"
+                                "override .1.3.6.1.4.1.99999.1.1 octet_str \"AB\"\n",
+                                "udp:127.0.0.1:161");
         ready_ = WaitFor(agentAnswers);
     }
 

@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -104,4 +105,23 @@ int RunInChild(const std::function<int()>& fn) {
     int status = 0;
     if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
     return WEXITSTATUS(status);
+}
+
+ChildProcess* StartSnmpAgent(const TempDir& dir, const std::string& passCases, const std::string& config,
+                             const std::string& addresses) {
+    WriteFile(dir.file("pass.sh"),
+              "#!/bin/sh\n"
+              "[ \"$1\" = \"-g\" ] || exit 0\n"
+              "A=.1.3.6.1.4.1.99999.2\n"
+              "case \"$2\" in\n" +
+                  passCases + "esac\n",
+              0755);
+    WriteFile(dir.file("snmpd.conf"), config + "pass .1.3.6.1.4.1.99999.2 " + dir.file("pass.sh") + "\n");
+    setenv("MIBS", "", 1);
+    setenv("MIBDIRS", "/nonexistent", 1);
+    // Away from the configuration: the agent saves its state as "snmpd.conf" there.
+    setenv("SNMP_PERSISTENT_DIR", dir.file("state").c_str(), 1);
+    return new ChildProcess({"snmpd", "-f", "-Lf", dir.file("snmpd.log"), "-C", "-c", dir.file("snmpd.conf"), "-p",
+                             dir.file("snmpd.pid"), "-I", "-smux", addresses},
+                            dir.file("snmpd.out"));
 }

@@ -40,5 +40,13 @@ std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& content, mode_t mode = 0644);
 bool FileExists(const std::string& path);
 
+// net-snmp's agent as the device, started in dir: a pass script (at
+// dir/pass.sh) answering the "case" branches given for OIDs below
+// .1.3.6.1.4.1.99999.2 (each `$A.n) printf ...;;`), and snmpd.conf's text
+// (the pass line for the script is added) on the addresses given
+// ("udp:127.0.0.1:161"). The agent's log is dir/snmpd.log.
+ChildProcess* StartSnmpAgent(const TempDir& dir, const std::string& passCases, const std::string& config,
+                             const std::string& addresses);
+
 // Runs fn in a child process and gives its exit status (-1 when it died).
 int RunInChild(const std::function<int()>& fn);
