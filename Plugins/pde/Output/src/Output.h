@@ -8,6 +8,7 @@
 
 #include "OutputUtil.h"
 #include "pde/PlugIn.h"
+#include "pde/Waiting.h"
 #include "pde/Views.h"
 
 #define OUTPUT_CLASS(name) name ZR_CLASS_SUFFIX
@@ -23,7 +24,7 @@ struct OutputViewInfo {
 struct _OutputPluginContextBlock {
     ZRSession session = nullptr;
     char onOKFlag = 0;                    // last sub-dialog: 1 OK, 0 Cancel
-    void* waitWindow = nullptr;           // the framework's waiting window
+    pde::WaitingWindow* waitWindow = nullptr;  // the framework's waiting window
     ZRSubWindow* oIntermediate2M = nullptr;
     ZRSubWindow* oIntermediate = nullptr;  // the intermediate-server dialog chosen
     ZRSubWindow* oPopup = nullptr;         // the print-time authentication and account-track dialog

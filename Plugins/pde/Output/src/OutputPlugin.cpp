@@ -2,14 +2,7 @@
 
 #include "Output.h"
 #include "pde/PPD.h"
-
-namespace {
-
-// The framework's waiting window; the Output views that query the device
-// start and end their waits on it.
-void* waitingWindowOf(ZRPlugin*) { return nullptr; }
-
-}  // namespace
+#include "pde/Waiting.h"
 
 cf::Value OutputMainPlugin::CMPluginName() { return cf::Value::string(OUTPUT_CLASS("OutputPlugin")); }
 cf::Value OutputMainPlugin::CMCommViewName() { return cf::Value::string(OUTPUT_CLASS("OutputCoreView")); }
@@ -66,7 +59,7 @@ void OutputPlugin::CMDefinePaneKind() {
 
 void* OutputPlugin::CMInitialize() {
     mOutputContext.session = SpZRSession();
-    mOutputContext.waitWindow = waitingWindowOf(this);
+    mOutputContext.waitWindow = SpWaitingWindow();
     if (PDECoreGetPPDProductNameArgument(mOutputContext.session).isNull()) return nullptr;
     return &mOutputContext;
 }
