@@ -21,6 +21,7 @@ const char kScriptHelp[] =
     "  set CONTROL VALUE     what a click or an entry does: a check box on or off, a pop-up\n"
     "                        or radio group by choice keyword or title, a text field to the\n"
     "                        text (rest of the line, \"quotes\" optional), a stepper up or down\n"
+    "                        or a list's row by its text or 0-based number\n"
     "  type CONTROL TEXT     type into a text field; editing ends with the next action\n"
     "  press CONTROL         press a button (or any control that holds no value)\n"
     "  enter | escape        press the front dialog's Enter or Escape button\n"

@@ -359,8 +359,13 @@ void OutputMain1MP::mEventMethodChoiceList(pde::Control*) {
 }
 
 void OutputMain1MP::mEventPopup(ZRSubWindow* dialog) {
-    if (!dialog) return;
-    if (dialog->willShow(nullptr, true) == 0 && mOutputInfo) mOutputInfo->onOKFlag = 1;
+    if (!mOutputInfo) return;
+    // No dialog of the kind: nothing was cancelled, and the last dialog's answer must not count.
+    if (!dialog) {
+        mOutputInfo->onOKFlag = 1;
+        return;
+    }
+    if (dialog->willShow(nullptr, true) == 0) mOutputInfo->onOKFlag = 1;
 }
 
 void OutputMain1MP::mEventCheckBox(pde::Control* box, ZRSubWindow* dialog) {

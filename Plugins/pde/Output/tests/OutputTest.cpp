@@ -132,6 +132,9 @@ TEST_F(OutputTest, CancelPutsTheMethodBackAndASkippedDialogKeepsTheChoice) {
     InDialog([this](pde::PrintDialog& d, pde::ViewRecord* box) { Do(d.PressKey(box, false, &error), error); });
     Do(dialog->SetControl(pane, 1002, "StorePrint", &error), error);
     EXPECT_EQ(Choice(pane, 1002), "Print") << "back to the job's method";
+    // A method without a dialog of its own stands: the last Cancel does not count for it.
+    Do(dialog->SetControl(pane, 1002, "Secure", &error), error);
+    EXPECT_EQ(Choice(pane, 1002), "Secure");
 
     // Do not show again: the dialog is skipped and counts as OK.
     dialog.reset();
