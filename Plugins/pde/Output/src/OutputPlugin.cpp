@@ -152,6 +152,8 @@ extern "C" ZR_PDE_EXPORT int ZRPDERegisterClasses(pde::ClassRegistrar* registrar
     failed |= registrar->Add<SendEmailDlg1MP>(OUTPUT_CLASS("SendEmailDlg1MP"));
     failed |= registrar->Add<JobNameDlg>(OUTPUT_CLASS("JobNameDlg"));
     failed |= registrar->Add<JobNameDlg1P>(OUTPUT_CLASS("JobNameDlg1P"));
+    failed |= registrar->Add<SecurePrintDlg>(OUTPUT_CLASS("SecurePrintDlg"));
+    failed |= registrar->Add<SecurePrintDlg1M>(OUTPUT_CLASS("SecurePrintDlg1M"));
     failed |= registrar->Add<AccountTrackDlg>(OUTPUT_CLASS("AccountTrackDlg"));
     failed |= registrar->Add<AdminDlg>(OUTPUT_CLASS("AdminDlg"));
     return failed ? -1 : 0;

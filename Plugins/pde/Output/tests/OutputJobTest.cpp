@@ -85,6 +85,43 @@ TEST(OutputJob, BoxEmailAndJobNameReachTheDeviceStreamThroughCups) {
     EXPECT_NE(sheets.sheets[0].text().find("Page one"), std::string::npos);
 }
 
+TEST(OutputJob, ASecureJobIsHeldUnderItsIdAndPassword) {
+    testsupport::TempDir dir;
+    std::string options = dir.file("options.txt");
+    testsupport::RunResult r = host(dir,
+                                    "pane Output\n"
+                                    "set OutputMethod Secure\n"
+                                    "type SecureName ann\n"
+                                    "type SecureKey 1234\n"
+                                    "set SecureSaveConfig on\n"
+                                    "enter\n"
+                                    "summary\n"
+                                    "print\n",
+                                    {"--options", options, "--queue", "Office"});
+    ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
+    EXPECT_EQ(r.out.find("1234"), std::string::npos) << "the summary masks the password: " << r.out;
+    std::string text = testsupport::readFile(options);
+    ASSERT_FALSE(text.empty());
+    text.pop_back();
+    EXPECT_NE((" " + text + " ").find(" SecureKey=31323334 "), std::string::npos) << text;
+    // The saved settings hold the password sealed, in no readable form.
+    std::string saved = testsupport::readFile(dir.file("Library/Preferences/VELORAN/48Q-5t/VELORAN 48Q-5t/Office.plist"));
+    EXPECT_NE(saved.find("SecureSaveConfig"), std::string::npos) << saved;
+    EXPECT_EQ(saved.find("31323334"), std::string::npos) << saved;
+    EXPECT_EQ(saved.find("1234"), std::string::npos) << saved;
+
+    cupsdharness::PrivateScheduler scheduler;
+    std::string why;
+    ASSERT_TRUE(scheduler.start(&why)) << why;
+    ASSERT_TRUE(scheduler.addQueue("Secure", &why)) << why;
+    ASSERT_NE(scheduler.print("Secure", {text}, kSample), "") << scheduler.errorLog();
+    std::string header = pjlHeader(testsupport::readFile(scheduler.file("Secure.prn")));
+    EXPECT_NE(header.find("@PJL SET HOLD = ON\n@PJL SET HOLDTYPE = PRIVATE\n@PJL SET HOLDNAME = \"ann\"\n"
+                          "@PJL SET HOLDKEY = \"31323334\"\n"),
+              std::string::npos)
+        << header;
+}
+
 TEST(OutputJob, CancelledDialogsLeaveThePrintMethodAndNoAddress) {
     testsupport::TempDir dir;
     std::string options = dir.file("options.txt");

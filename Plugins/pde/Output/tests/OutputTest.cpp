@@ -54,7 +54,7 @@ TEST_F(OutputTest, IdentityPaneTableAndSupportedKeys) {
         EXPECT_EQ(info.paneTable[i].kind, want[i].kind) << i;
         EXPECT_EQ(info.paneTable[i].variant, want[i].variant) << i;
         // Rows whose view the nib does not hold yet name no outlet.
-        const std::set<std::string> inNib = {"oOutput1MP", "oBox1M", "oJobname1P", "oEmail1", "oDetailSet",
+        const std::set<std::string> inNib = {"oOutput1MP", "oSecure1M", "oBox1M", "oJobname1P", "oEmail1", "oDetailSet",
                                              "oDetailInfo"};
         EXPECT_EQ(info.paneTable[i].outlet, inNib.count(want[i].outlet) ? want[i].outlet : "") << i;
         EXPECT_EQ(info.paneTable[i].type, want[i].type) << i;
@@ -62,12 +62,12 @@ TEST_F(OutputTest, IdentityPaneTableAndSupportedKeys) {
     // The dialogs of this bundle so far; the other rows wait for their views.
     std::vector<std::string> kinds;
     for (pde::ViewRecord* v : dialog->SubWindows()) kinds.push_back(dialog->Info(v).kind);
-    EXPECT_EQ(kinds, (std::vector<std::string>{"StoreInBox", "JobName", "SendEmail", "DetailSet"}));
+    EXPECT_EQ(kinds, (std::vector<std::string>{"SecurePrint", "StoreInBox", "JobName", "SendEmail", "DetailSet"}));
     EXPECT_EQ(dialog->Title(pane), "Output");
     EXPECT_EQ(dialog->DetailViews().size(), 1u);
     ASSERT_EQ(dialog->Print(), 1);
-    EXPECT_EQ(dialog->ReleasedObjects(), (std::vector<std::string>{"oOutput1MP", "oBox1M", "oJobname1P", "oEmail1",
-                                                                   "oDetailSet", "oDetailInfo"}));
+    EXPECT_EQ(dialog->ReleasedObjects(), (std::vector<std::string>{"oOutput1MP", "oSecure1M", "oBox1M", "oJobname1P",
+                                                                   "oEmail1", "oDetailSet", "oDetailInfo"}));
     EXPECT_TRUE(dialog->Errors().empty());
 }
 
@@ -128,6 +128,9 @@ TEST_F(OutputTest, StoreChoiceOpensTheUserBoxAndItsValuesGoEncoded) {
 }
 
 TEST_F(OutputTest, CancelPutsTheMethodBackAndASkippedDialogKeepsTheChoice) {
+    // This product shows no secure-print dialog.
+    pdetest::WritePlist(customInfoPath(), cf::Value::dictionary({{"Output", cf::Value::dictionary({{"SecurePrint",
+                                              cf::Value::dictionary({{"DialogType", Str("None")}})}})}}));
     Open();
     InDialog([this](pde::PrintDialog& d, pde::ViewRecord* box) { Do(d.PressKey(box, false, &error), error); });
     Do(dialog->SetControl(pane, 1002, "StorePrint", &error), error);
@@ -327,12 +330,14 @@ TEST_F(OutputTest, DetailSettingsOutlineFollowsThePPDsStoreMethods) {
         dialog.reset();
         return rows;
     };
-    EXPECT_EQ(titlesOfOutline(kDriverPPD), (std::vector<std::string>{"Save in User Box", "Job Name", "E-mail Notice"}));
+    EXPECT_EQ(titlesOfOutline(kDriverPPD),
+              (std::vector<std::string>{"Secure Print", "Save in User Box", "Job Name", "E-mail Notice"}));
     std::string ppd = pdetest::ReadTextFile(kDriverPPD);
     for (const char* line : {"*OutputMethod Store/Save in User Box: \"\"\n", "*OutputMethod StorePrint/Save and Print: \"\"\n"})
         ppd.erase(ppd.find(line), std::string(line).size());
     pdetest::WriteTextFile(dir.path() + "/nostore.ppd", ppd);
-    EXPECT_EQ(titlesOfOutline(dir.path() + "/nostore.ppd"), (std::vector<std::string>{"Job Name", "E-mail Notice"}));
+    EXPECT_EQ(titlesOfOutline(dir.path() + "/nostore.ppd"),
+              (std::vector<std::string>{"Secure Print", "Job Name", "E-mail Notice"}));
 }
 
 TEST_F(OutputTest, DetailSettingsChangeOpensTheSelectedDialog) {
