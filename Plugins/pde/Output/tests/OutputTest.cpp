@@ -54,7 +54,7 @@ TEST_F(OutputTest, IdentityPaneTableAndSupportedKeys) {
         EXPECT_EQ(info.paneTable[i].kind, want[i].kind) << i;
         EXPECT_EQ(info.paneTable[i].variant, want[i].variant) << i;
         // Rows whose view the nib does not hold yet name no outlet.
-        const std::set<std::string> inNib = {"oOutput1MP", "oSecure1M", "oBox1M", "oJobname1P", "oEmail1", "oDetailSet",
+        const std::set<std::string> inNib = {"oOutput1MP", "oSecure1M", "oAccount1M", "oBox1M", "oJobname1P", "oEmail1", "oDetailSet",
                                              "oDetailInfo"};
         EXPECT_EQ(info.paneTable[i].outlet, inNib.count(want[i].outlet) ? want[i].outlet : "") << i;
         EXPECT_EQ(info.paneTable[i].type, want[i].type) << i;
@@ -62,12 +62,13 @@ TEST_F(OutputTest, IdentityPaneTableAndSupportedKeys) {
     // The dialogs of this bundle so far; the other rows wait for their views.
     std::vector<std::string> kinds;
     for (pde::ViewRecord* v : dialog->SubWindows()) kinds.push_back(dialog->Info(v).kind);
-    EXPECT_EQ(kinds, (std::vector<std::string>{"SecurePrint", "StoreInBox", "JobName", "SendEmail", "DetailSet"}));
+    EXPECT_EQ(kinds, (std::vector<std::string>{"SecurePrint", "AccountTrack", "StoreInBox", "JobName", "SendEmail", "DetailSet"}));
     EXPECT_EQ(dialog->Title(pane), "Output");
     EXPECT_EQ(dialog->DetailViews().size(), 1u);
     ASSERT_EQ(dialog->Print(), 1);
-    EXPECT_EQ(dialog->ReleasedObjects(), (std::vector<std::string>{"oOutput1MP", "oSecure1M", "oBox1M", "oJobname1P",
-                                                                   "oEmail1", "oDetailSet", "oDetailInfo"}));
+    EXPECT_EQ(dialog->ReleasedObjects(), (std::vector<std::string>{"oOutput1MP", "oSecure1M", "oAccount1M", "oBox1M",
+                                                                   "oJobname1P", "oEmail1", "oDetailSet",
+                                                                   "oDetailInfo"}));
     EXPECT_TRUE(dialog->Errors().empty());
 }
 
@@ -331,13 +332,14 @@ TEST_F(OutputTest, DetailSettingsOutlineFollowsThePPDsStoreMethods) {
         return rows;
     };
     EXPECT_EQ(titlesOfOutline(kDriverPPD),
-              (std::vector<std::string>{"Secure Print", "Save in User Box", "Job Name", "E-mail Notice"}));
+              (std::vector<std::string>{"Secure Print", "Save in User Box", "Job Name", "E-mail Notice",
+                                        "Account Track"}));
     std::string ppd = pdetest::ReadTextFile(kDriverPPD);
     for (const char* line : {"*OutputMethod Store/Save in User Box: \"\"\n", "*OutputMethod StorePrint/Save and Print: \"\"\n"})
         ppd.erase(ppd.find(line), std::string(line).size());
     pdetest::WriteTextFile(dir.path() + "/nostore.ppd", ppd);
     EXPECT_EQ(titlesOfOutline(dir.path() + "/nostore.ppd"),
-              (std::vector<std::string>{"Secure Print", "Job Name", "E-mail Notice"}));
+              (std::vector<std::string>{"Secure Print", "Job Name", "E-mail Notice", "Account Track"}));
 }
 
 TEST_F(OutputTest, DetailSettingsChangeOpensTheSelectedDialog) {
@@ -359,6 +361,63 @@ TEST_F(OutputTest, DetailSettingsChangeOpensTheSelectedDialog) {
     Do(dialog->Press(pane, 1201, &error), error);
     EXPECT_EQ(driver.runs, (std::vector<std::string>{"DetailSet", "SendEmail"}));
     EXPECT_TRUE(dialog->Errors().empty());
+}
+
+TEST_F(OutputTest, AccountTrackFromThePaneStoresNameAndKeyEncoded) {
+    Open();
+    InDialog([this](pde::PrintDialog& d, pde::ViewRecord* a) { Do(d.PressKey(a, false, &error), error); });
+    Do(dialog->SetControl(pane, 1005, "on", &error), error);
+    EXPECT_FALSE(On(pane, 1005)) << "Cancel unticks the box";
+    InDialog([this](pde::PrintDialog& d, pde::ViewRecord* a) {
+        Do(d.Press(a, 10201, &error), error);  // no name: refused
+        EXPECT_EQ(driver.alerts.size(), 1u);
+        Do(d.TypeText(a, 10002, "sales", &error), error);
+        Do(d.TypeText(a, 10004, "4711", &error), error);
+        Do(d.PressKey(a, true, &error), error);
+    });
+    driver.answers = {0};
+    Do(dialog->SetControl(pane, 1005, "on", &error), error);
+    EXPECT_TRUE(On(pane, 1005));
+    std::vector<pde::SummaryLine> lines = dialog->Summary(Sub("AccountTrack"));
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].value, "sales");
+    EXPECT_EQ(lines[1].label, "Account Password");
+    EXPECT_EQ(lines[1].value.find("4711"), std::string::npos) << lines[1].value;
+    ASSERT_EQ(dialog->Print(), 1);
+    EXPECT_EQ(Ticket("ZRSection"), "True");
+    EXPECT_EQ(Ticket("SectionName"), "73616C6573");
+    EXPECT_EQ(Ticket("SectionKey"), "34373131");
+}
+
+TEST_F(OutputTest, AccountKeyAskedAtPrintIsPutAsideAndComesBackOnCancel) {
+    WriteAdmin(cf::Value::dictionary({{"PopupAccountTrack", Str("True")}}));
+    Open(cf::Value::dictionary({{"SectionName", Str("73616C6573")}, {"SectionKey", Str("34373131")}}));
+    pde::ViewRecord* account = Sub("AccountTrack");
+    auto* window = dynamic_cast<ZRSubWindow*>(dialog->Info(account).view);
+    InDialog([&](pde::PrintDialog& d, pde::ViewRecord* a) {
+        EXPECT_EQ(*PDEControlDataGetEditTextString(Row(a, 10004)), "");
+        EXPECT_FALSE(Enabled(a, 10004));
+        EXPECT_FALSE(Enabled(a, 10003));
+        EXPECT_EQ(d.Summary(a).at(1).value, "Not Set");
+        Do(d.PressKey(a, false, &error), error);
+    });
+    EXPECT_EQ(window->willShow(nullptr, false), 2);
+    EXPECT_EQ(*PDEControlDataGetEditTextString(Row(account, 10004)), "4711");
+}
+
+TEST_F(OutputTest, WithTheIntermediateServerOnTheOutlineDoesNotOpenAccountTrack) {
+    WriteAdmin(cf::Value::dictionary({{"NameServerEnable", Str("True")}}));
+    Open();
+    InDialog([&](pde::PrintDialog& d, pde::ViewRecord* set) {
+        Do(d.SetControl(set, 3002, "Account Track", &error), error);
+        Do(d.Press(set, 3003, &error), error);
+        Do(d.SetControl(set, 3002, "E-mail Notice", &error), error);
+        Do(d.Press(set, 3003, &error), error);
+        Do(d.PressKey(set, true, &error), error);
+    });
+    InDialog([this](pde::PrintDialog& d, pde::ViewRecord* mail) { Do(d.PressKey(mail, false, &error), error); });
+    Do(dialog->Press(pane, 1201, &error), error);
+    EXPECT_EQ(driver.runs, (std::vector<std::string>{"DetailSet", "SendEmail"}));
 }
 
 // The print-time sequence, with the bundle's own dialogs standing in for
