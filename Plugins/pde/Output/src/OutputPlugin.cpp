@@ -156,6 +156,10 @@ extern "C" ZR_PDE_EXPORT int ZRPDERegisterClasses(pde::ClassRegistrar* registrar
     failed |= registrar->Add<SecurePrintDlg1M>(OUTPUT_CLASS("SecurePrintDlg1M"));
     failed |= registrar->Add<AccountTrackDlg>(OUTPUT_CLASS("AccountTrackDlg"));
     failed |= registrar->Add<AccountTrackDlg1M>(OUTPUT_CLASS("AccountTrackDlg1M"));
+    failed |= registrar->Add<Authentication>(OUTPUT_CLASS("Authentication"));
+    failed |= registrar->Add<Authentication1M>(OUTPUT_CLASS("Authentication1M"));
+    failed |= registrar->Add<ServerSetDlg>(OUTPUT_CLASS("ServerSetDlg"));
+    failed |= registrar->Add<ServerSetDlg1M>(OUTPUT_CLASS("ServerSetDlg1M"));
     failed |= registrar->Add<AdminDlg>(OUTPUT_CLASS("AdminDlg"));
     return failed ? -1 : 0;
 }

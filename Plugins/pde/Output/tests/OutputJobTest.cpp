@@ -122,6 +122,47 @@ TEST(OutputJob, ASecureJobIsHeldUnderItsIdAndPassword) {
         << header;
 }
 
+TEST(OutputJob, AnAuthenticatedAndCountedJobCarriesItsUserAndAccount) {
+    testsupport::TempDir dir;
+    std::string options = dir.file("options.txt");
+    testsupport::RunResult r = host(dir,
+                                    "pane Output\n"
+                                    "set ZRAuthentication on\n"
+                                    "type UserName ann\n"
+                                    "type UserKey s3cret\n"
+                                    "press oServerButton\n"
+                                    "set CertServerType LDAP\n"
+                                    "set CertServerNum Server2\n"
+                                    "enter\n"
+                                    "enter\n"
+                                    "set ZRSection on\n"
+                                    "type SectionName sales\n"
+                                    "type SectionKey 4711\n"
+                                    "enter\n"
+                                    "summary\n"
+                                    "print\n",
+                                    {"--options", options});
+    ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
+    EXPECT_EQ(r.out.find("s3cret"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("4711"), std::string::npos) << r.out;
+    std::string text = testsupport::readFile(options);
+    ASSERT_FALSE(text.empty());
+    text.pop_back();
+    EXPECT_EQ(text.find("s3cret"), std::string::npos) << text;
+
+    cupsdharness::PrivateScheduler scheduler;
+    std::string why;
+    ASSERT_TRUE(scheduler.start(&why)) << why;
+    ASSERT_TRUE(scheduler.addQueue("Auth", &why)) << why;
+    ASSERT_NE(scheduler.print("Auth", {text}, kSample), "") << scheduler.errorLog();
+    std::string header = pjlHeader(testsupport::readFile(scheduler.file("Auth.prn")));
+    // Names are decoded for the device; keys travel in their encoded form.
+    for (const char* line : {"@PJL SET AUTHUSER = \"ann\"\n@PJL SET AUTHKEY = \"733363726574\"\n",
+                             "@PJL SET ACCOUNTNAME = \"sales\"\n@PJL SET ACCOUNTKEY = \"34373131\"\n",
+                             "@PJL SET AUTHSERVERTYPE = LDAP\n@PJL SET AUTHSERVER = \"Server2\"\n"})
+        EXPECT_NE(header.find(line), std::string::npos) << line << " in\n" << header;
+}
+
 TEST(OutputJob, CancelledDialogsLeaveThePrintMethodAndNoAddress) {
     testsupport::TempDir dir;
     std::string options = dir.file("options.txt");

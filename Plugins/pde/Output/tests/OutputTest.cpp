@@ -54,21 +54,23 @@ TEST_F(OutputTest, IdentityPaneTableAndSupportedKeys) {
         EXPECT_EQ(info.paneTable[i].kind, want[i].kind) << i;
         EXPECT_EQ(info.paneTable[i].variant, want[i].variant) << i;
         // Rows whose view the nib does not hold yet name no outlet.
-        const std::set<std::string> inNib = {"oOutput1MP", "oSecure1M", "oAccount1M", "oBox1M", "oJobname1P", "oEmail1", "oDetailSet",
-                                             "oDetailInfo"};
+        const std::set<std::string> inNib = {"oOutput1MP",  "oSecure1M",    "oAccount1M", "oBox1M",
+                                             "oJobname1P",  "oAuthentic1M", "oEmail1",    "oServerSet1M",
+                                             "oDetailSet",  "oDetailInfo"};
         EXPECT_EQ(info.paneTable[i].outlet, inNib.count(want[i].outlet) ? want[i].outlet : "") << i;
         EXPECT_EQ(info.paneTable[i].type, want[i].type) << i;
     }
     // The dialogs of this bundle so far; the other rows wait for their views.
     std::vector<std::string> kinds;
     for (pde::ViewRecord* v : dialog->SubWindows()) kinds.push_back(dialog->Info(v).kind);
-    EXPECT_EQ(kinds, (std::vector<std::string>{"SecurePrint", "AccountTrack", "StoreInBox", "JobName", "SendEmail", "DetailSet"}));
+    EXPECT_EQ(kinds, (std::vector<std::string>{"SecurePrint", "AccountTrack", "StoreInBox", "JobName", "Authentication",
+                                               "SendEmail", "ServerSet", "DetailSet"}));
     EXPECT_EQ(dialog->Title(pane), "Output");
     EXPECT_EQ(dialog->DetailViews().size(), 1u);
     ASSERT_EQ(dialog->Print(), 1);
     EXPECT_EQ(dialog->ReleasedObjects(), (std::vector<std::string>{"oOutput1MP", "oSecure1M", "oAccount1M", "oBox1M",
-                                                                   "oJobname1P", "oEmail1", "oDetailSet",
-                                                                   "oDetailInfo"}));
+                                                                   "oJobname1P", "oAuthentic1M", "oEmail1",
+                                                                   "oServerSet1M", "oDetailSet", "oDetailInfo"}));
     EXPECT_TRUE(dialog->Errors().empty());
 }
 
@@ -333,13 +335,14 @@ TEST_F(OutputTest, DetailSettingsOutlineFollowsThePPDsStoreMethods) {
     };
     EXPECT_EQ(titlesOfOutline(kDriverPPD),
               (std::vector<std::string>{"Secure Print", "Save in User Box", "Job Name", "E-mail Notice",
-                                        "Account Track"}));
+                                        "User Authentication", "Account Track"}));
     std::string ppd = pdetest::ReadTextFile(kDriverPPD);
     for (const char* line : {"*OutputMethod Store/Save in User Box: \"\"\n", "*OutputMethod StorePrint/Save and Print: \"\"\n"})
         ppd.erase(ppd.find(line), std::string(line).size());
     pdetest::WriteTextFile(dir.path() + "/nostore.ppd", ppd);
     EXPECT_EQ(titlesOfOutline(dir.path() + "/nostore.ppd"),
-              (std::vector<std::string>{"Secure Print", "Job Name", "E-mail Notice", "Account Track"}));
+              (std::vector<std::string>{"Secure Print", "Job Name", "E-mail Notice", "User Authentication",
+                                        "Account Track"}));
 }
 
 TEST_F(OutputTest, DetailSettingsChangeOpensTheSelectedDialog) {
