@@ -160,6 +160,8 @@ extern "C" ZR_PDE_EXPORT int ZRPDERegisterClasses(pde::ClassRegistrar* registrar
     failed |= registrar->Add<Authentication1M>(OUTPUT_CLASS("Authentication1M"));
     failed |= registrar->Add<ServerSetDlg>(OUTPUT_CLASS("ServerSetDlg"));
     failed |= registrar->Add<ServerSetDlg1M>(OUTPUT_CLASS("ServerSetDlg1M"));
+    failed |= registrar->Add<PopupDlg>(OUTPUT_CLASS("PopupDlg"));
+    failed |= registrar->Add<PopupDlg1M>(OUTPUT_CLASS("PopupDlg1M"));
     failed |= registrar->Add<AdminDlg>(OUTPUT_CLASS("AdminDlg"));
     return failed ? -1 : 0;
 }

@@ -163,6 +163,39 @@ TEST(OutputJob, AnAuthenticatedAndCountedJobCarriesItsUserAndAccount) {
         EXPECT_NE(header.find(line), std::string::npos) << line << " in\n" << header;
 }
 
+TEST(OutputJob, TheAdministratorsPrintTimeQuestionAuthenticatesTheJob) {
+    testsupport::TempDir dir;
+    // The administrator asks for authentication at print time.
+    const std::string adminDir = dir.file("admin") + "/VELORAN 48Q-5t";
+    testsupport::run({"/bin/mkdir", "-p", adminDir});
+    testsupport::writeFile(adminDir + "/Office.plist",
+                           "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+                           "<key>PopupAuthentication</key><string>True</string></dict></plist>\n");
+    std::string options = dir.file("options.txt");
+    testsupport::RunResult r = host(dir,
+                                    "pane Output\n"
+                                    "print\n"
+                                    "type UserName ann\n"
+                                    "type UserKey s3cret\n"
+                                    "enter\n",
+                                    {"--options", options, "--queue", "Office"});
+    ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
+    EXPECT_NE(r.out.find("dialog: Output:Popup 1M"), std::string::npos) << r.out;
+    std::string text = testsupport::readFile(options);
+    ASSERT_FALSE(text.empty());
+    text.pop_back();
+
+    cupsdharness::PrivateScheduler scheduler;
+    std::string why;
+    ASSERT_TRUE(scheduler.start(&why)) << why;
+    ASSERT_TRUE(scheduler.addQueue("PrintTime", &why)) << why;
+    ASSERT_NE(scheduler.print("PrintTime", {text}, kSample), "") << scheduler.errorLog();
+    std::string header = pjlHeader(testsupport::readFile(scheduler.file("PrintTime.prn")));
+    EXPECT_NE(header.find("@PJL SET AUTHUSER = \"ann\"\n@PJL SET AUTHKEY = \"733363726574\"\n"), std::string::npos)
+        << header;
+    EXPECT_EQ(header.find("ACCOUNTNAME"), std::string::npos) << "account track was not asked for";
+}
+
 TEST(OutputJob, CancelledDialogsLeaveThePrintMethodAndNoAddress) {
     testsupport::TempDir dir;
     std::string options = dir.file("options.txt");

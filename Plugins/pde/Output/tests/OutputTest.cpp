@@ -56,7 +56,7 @@ TEST_F(OutputTest, IdentityPaneTableAndSupportedKeys) {
         // Rows whose view the nib does not hold yet name no outlet.
         const std::set<std::string> inNib = {"oOutput1MP",  "oSecure1M",    "oAccount1M", "oBox1M",
                                              "oJobname1P",  "oAuthentic1M", "oEmail1",    "oServerSet1M",
-                                             "oDetailSet",  "oDetailInfo"};
+                                             "oPopup1M",    "oDetailSet",   "oDetailInfo"};
         EXPECT_EQ(info.paneTable[i].outlet, inNib.count(want[i].outlet) ? want[i].outlet : "") << i;
         EXPECT_EQ(info.paneTable[i].type, want[i].type) << i;
     }
@@ -64,13 +64,14 @@ TEST_F(OutputTest, IdentityPaneTableAndSupportedKeys) {
     std::vector<std::string> kinds;
     for (pde::ViewRecord* v : dialog->SubWindows()) kinds.push_back(dialog->Info(v).kind);
     EXPECT_EQ(kinds, (std::vector<std::string>{"SecurePrint", "AccountTrack", "StoreInBox", "JobName", "Authentication",
-                                               "SendEmail", "ServerSet", "DetailSet"}));
+                                               "SendEmail", "ServerSet", "Popup", "DetailSet"}));
     EXPECT_EQ(dialog->Title(pane), "Output");
     EXPECT_EQ(dialog->DetailViews().size(), 1u);
     ASSERT_EQ(dialog->Print(), 1);
     EXPECT_EQ(dialog->ReleasedObjects(), (std::vector<std::string>{"oOutput1MP", "oSecure1M", "oAccount1M", "oBox1M",
                                                                    "oJobname1P", "oAuthentic1M", "oEmail1",
-                                                                   "oServerSet1M", "oDetailSet", "oDetailInfo"}));
+                                                                   "oServerSet1M", "oPopup1M", "oDetailSet",
+                                                                   "oDetailInfo"}));
     EXPECT_TRUE(dialog->Errors().empty());
 }
 
