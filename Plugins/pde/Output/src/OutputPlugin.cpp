@@ -163,5 +163,7 @@ extern "C" ZR_PDE_EXPORT int ZRPDERegisterClasses(pde::ClassRegistrar* registrar
     failed |= registrar->Add<PopupDlg>(OUTPUT_CLASS("PopupDlg"));
     failed |= registrar->Add<PopupDlg1M>(OUTPUT_CLASS("PopupDlg1M"));
     failed |= registrar->Add<AdminDlg>(OUTPUT_CLASS("AdminDlg"));
+    failed |= registrar->Add<AdminDlg1M>(OUTPUT_CLASS("AdminDlg1M"));
+    failed |= registrar->Add<AdminDlg3M>(OUTPUT_CLASS("AdminDlg3M"));
     return failed ? -1 : 0;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "cf/Value.h"
 #include "common/PrintSettings.h"
@@ -30,6 +31,14 @@ class AdminDlg : public ZRSubWindow {
 public:
     // 1 while the certificate simple-authentication box is on.
     virtual int32_t isCertSimpleAuthReqState() { return 0; }
+
+    void* mPluginContext = nullptr;  // the bundle's context block
+    ZRSession mZRSession = nullptr;
+    PDEControlTableRef mCTLtableRef = nullptr;
+    std::vector<int32_t> mPlistIDs;  // the controls whose values AdminPList keeps
+    int32_t mPlistIDCount = 0;
+    char mIsAdmin = 0;               // AdminPList may be written
+    cf::Value tmpCustomAESKey;       // the key text when the dialog was shown
 };
 
 // Sub-dialog save and load. The pairs are bound to the rows of table.

@@ -56,7 +56,8 @@ TEST_F(OutputTest, IdentityPaneTableAndSupportedKeys) {
         // Rows whose view the nib does not hold yet name no outlet.
         const std::set<std::string> inNib = {"oOutput1MP",  "oSecure1M",    "oAccount1M", "oBox1M",
                                              "oJobname1P",  "oAuthentic1M", "oEmail1",    "oServerSet1M",
-                                             "oPopup1M",    "oDetailSet",   "oDetailInfo"};
+                                             "oPopup1M",    "oDetailSet",   "oDetailInfo",
+                                             "oAdmin1M",    "oAdmin3M"};
         EXPECT_EQ(info.paneTable[i].outlet, inNib.count(want[i].outlet) ? want[i].outlet : "") << i;
         EXPECT_EQ(info.paneTable[i].type, want[i].type) << i;
     }
@@ -64,14 +65,14 @@ TEST_F(OutputTest, IdentityPaneTableAndSupportedKeys) {
     std::vector<std::string> kinds;
     for (pde::ViewRecord* v : dialog->SubWindows()) kinds.push_back(dialog->Info(v).kind);
     EXPECT_EQ(kinds, (std::vector<std::string>{"SecurePrint", "AccountTrack", "StoreInBox", "JobName", "Authentication",
-                                               "SendEmail", "ServerSet", "Popup", "DetailSet"}));
+                                               "SendEmail", "Admin", "ServerSet", "Popup", "DetailSet"}));
     EXPECT_EQ(dialog->Title(pane), "Output");
     EXPECT_EQ(dialog->DetailViews().size(), 1u);
     ASSERT_EQ(dialog->Print(), 1);
     EXPECT_EQ(dialog->ReleasedObjects(), (std::vector<std::string>{"oOutput1MP", "oSecure1M", "oAccount1M", "oBox1M",
                                                                    "oJobname1P", "oAuthentic1M", "oEmail1",
-                                                                   "oServerSet1M", "oPopup1M", "oDetailSet",
-                                                                   "oDetailInfo"}));
+                                                                   "oAdmin1M", "oAdmin3M", "oServerSet1M",
+                                                                   "oPopup1M", "oDetailSet", "oDetailInfo"}));
     EXPECT_TRUE(dialog->Errors().empty());
 }
 
@@ -302,6 +303,11 @@ TEST_F(OutputTest, DetailViewListsTheDialogsInUse) {
               (std::vector<std::string>{"Save in User Box", "    File Name:", "        Name", "    User Box Number:",
                                         "        7", "----------------", "Job Name", "    Automatic",
                                         "----------------", "E-mail Notice", "    E-mail Address:", "        a@b.c",
+                                        "----------------", "Administrator Settings", "    Show at Print:",
+                                        "        User Authentication:", "        Off", "        Account Track:",
+                                        "        Off", "        Secure Print:", "        Off",
+                                        "    Certificate Simple Authentication:", "        Off",
+                                        "    Custom Encryption Key:", "        Off", "        Key:",
                                         "----------------"}));
     pde::TableView* list = dynamic_cast<pde::TableView*>(
         dynamic_cast<pde::Object*>(dialog->Info(dialog->DetailViews().front()).detail)
@@ -336,14 +342,14 @@ TEST_F(OutputTest, DetailSettingsOutlineFollowsThePPDsStoreMethods) {
     };
     EXPECT_EQ(titlesOfOutline(kDriverPPD),
               (std::vector<std::string>{"Secure Print", "Save in User Box", "Job Name", "E-mail Notice",
-                                        "User Authentication", "Account Track"}));
+                                        "User Authentication", "Account Track", "Administrator Settings"}));
     std::string ppd = pdetest::ReadTextFile(kDriverPPD);
     for (const char* line : {"*OutputMethod Store/Save in User Box: \"\"\n", "*OutputMethod StorePrint/Save and Print: \"\"\n"})
         ppd.erase(ppd.find(line), std::string(line).size());
     pdetest::WriteTextFile(dir.path() + "/nostore.ppd", ppd);
     EXPECT_EQ(titlesOfOutline(dir.path() + "/nostore.ppd"),
               (std::vector<std::string>{"Secure Print", "Job Name", "E-mail Notice", "User Authentication",
-                                        "Account Track"}));
+                                        "Account Track", "Administrator Settings"}));
 }
 
 TEST_F(OutputTest, DetailSettingsChangeOpensTheSelectedDialog) {
