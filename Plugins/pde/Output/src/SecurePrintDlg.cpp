@@ -1,7 +1,4 @@
 // The secure-print dialog: the ID and password the device holds the job under.
-#include <pwd.h>
-#include <unistd.h>
-
 #include "Output.h"
 #include "common/CFUtilities.h"
 #include "pde/Focus.h"
@@ -57,10 +54,6 @@ void setMinimum(PDEControlTableRef table, int32_t controlID, int16_t minimum) {
     PDEControlDataSetTextInfo(d, changed);
 }
 
-std::string loginName() {
-    if (const passwd* pw = getpwuid(getuid())) return pw->pw_name ? pw->pw_name : "";
-    return {};
-}
 
 }  // namespace
 
@@ -158,7 +151,7 @@ void SecurePrintDlg1M::fillEmptyEasyID() {
     if (!easyMode()) return;
     PDEControlDataRef id = PDEControlDataGetByID(mCTLtableRef, kEasyFields.id);
     std::string* text = PDEControlDataGetEditTextString(id);
-    if (text && text->empty()) PDEControlDataSetStringValue(id, cf::Value::string(loginName()));
+    if (text && text->empty()) PDEControlDataSetStringValue(id, cf::Value::string(UtilOutput_LoginName()));
 }
 
 void SecurePrintDlg1M::CMActEvent(pde::Control*, int32_t controlID, bool*) {
