@@ -331,7 +331,7 @@ public:
     bool isDialogPopupable() override;
     virtual bool mIsPopup() { return false; }
     void mEventOK_Cancel(int32_t controlID);
-    void mModifyPasswordMinLength();
+    virtual void mModifyPasswordMinLength();
 
     pde::Outlet<pde::Control> oSecureIDLabelText{this, "oSecureIDLabelText"};
     pde::Outlet<pde::Control> oSecureIdEditText{this, "oSecureIdEditText"};
@@ -508,6 +508,30 @@ private:
     // The job values the opening removed, back on Cancel.
     std::vector<std::pair<std::string, cf::Value>> mRemovedTicketValues;
     void removeFromTicket(const char* key);
+};
+
+// 1P: a password only, shown masked or plain.
+class SecurePrintDlg1P : public SecurePrintDlg1M {
+public:
+    void CMMakeCTLtable() override;
+    void CMWillShow() override;
+    void CMUIUpdate(bool update) override;
+    void CMActEvent(pde::Control* sender, int32_t controlID, bool* outDoUpdate) override;
+    const _SummaryKeyTable* CMSummaryTable() override;
+    void CMSummary(const _SummaryKeyTable& row, cf::MutableArray* labels, cf::MutableArray* values,
+                   bool indent) override;
+    void CMSetSaveControlID(int32_t* saveControlID, int32_t* dontShowControlID) override;
+    void mModifyPasswordMinLength() override;
+    bool isDialogPopupable() override;
+    void mPassEditTextCopy(int32_t controlID);
+    void mEventOK_Cancel1P(int32_t controlID);
+
+    pde::Outlet<pde::Control> oPasswordLabelText{this, "oPasswordLabelText"};
+    pde::Outlet<pde::Control> oNormalPassEditText{this, "oNormalPassEditText"};
+    pde::Outlet<pde::Control> oHidingKeyCheckBox{this, "oHidingKeyCheckBox"};
+    pde::Outlet<pde::Control> oSecureKeyRangeText{this, "oSecureKeyRangeText"};
+    pde::Outlet<pde::Control> oMaskedPassEditText{this, "oMaskedPassEditText"};
+    pde::Outlet<pde::Control> oHidingKeyIcon{this, "oHidingKeyIcon"};
 };
 
 // ---------------------------------------------------------------------------

@@ -217,3 +217,126 @@ bool SecurePrintDlg1M::isDialogPopupable() {
     const bool noPassword = !oSecureKeyEditText || oSecureKeyEditText->text.empty();
     return secure && idAndPassword && noPassword;
 }
+
+// ---------------------------------------------------------------------------
+// 1P: the password alone, in a masked and a plain field kept equal
+
+namespace {
+
+constexpr _SummaryKeyTable kSecurePrint1PSummary[] = {{5002, "Secure1P_Password", 1}, {0, nullptr, 0}};
+// While the password is hidden its line stands on the masked field (hidden controls have no line).
+constexpr _SummaryKeyTable kSecurePrint1PHiddenSummary[] = {{5006, "Secure1P_Password", 1}, {0, nullptr, 0}};
+constexpr int32_t kPlainPassword = 5002, kMaskedPassword = 5006, kHideBox = 5003;
+
+}  // namespace
+
+void SecurePrintDlg1P::CMMakeCTLtable() {
+    const ControlTableEntry table[] = {
+        {5001, oPasswordLabelText, kControlKindStaticText, nullptr},
+        {5002, oNormalPassEditText, kControlKindEditText, "SecureKey"},
+        {5003, oHidingKeyCheckBox, kControlKindCheckBox, "SecureHidePass"},
+        {5004, oSaveConfigCheckBox, kControlKindCheckBox, "SecureSaveConfig"},
+        {5007, oDoNotShowDialogCheckBox, kControlKindCheckBox, "SecureDoNotShowDialog"},
+        {5005, oSecureKeyRangeText, kControlKindStaticText, nullptr},
+        {5006, oMaskedPassEditText, kControlKindEditText, "SecureKey"},
+        {5101, oExplanationText, kControlKindStaticText, nullptr},
+        {5201, oOKButton, kControlKindPushButton, nullptr},
+        {5202, oCancelButton, kControlKindPushButton, nullptr},
+        {5203, oHelpButton, kControlKindPushButton, nullptr},
+        {5204, oResetButton, kControlKindPushButton, nullptr},
+        {5500, oDialogIcon, kControlKindIcon, nullptr},
+        {5501, oSecureIdLabelIcon, kControlKindIcon, nullptr},
+        {5502, oSecureKeyEditIcon, kControlKindIcon, nullptr},
+        {5503, oHidingKeyIcon, kControlKindIcon, nullptr},
+        {5504, oSaveConfigIcon, kControlKindIcon, nullptr},
+        {0, nullptr, 0, nullptr},
+    };
+    mCTLtableRef = SpInitControls(table, 5201, 5202);
+    for (int32_t id : {kPlainPassword, kMaskedPassword}) setRule(mCTLtableRef, id, kSecureKeyRule);
+    UtilOutput_SubWindowTypePW(mCTLtableRef, {oSaveConfigCheckBox, "SecureSaveConfig"},
+                               {oDoNotShowDialogCheckBox, "SecureDoNotShowDialog"},
+                               {oNormalPassEditText, "SecureKey"}, {oMaskedPassEditText, "SecureKey"},
+                               &mSubWindowData);
+    DrawOutputIconArgument(mZRSession, oDialogIcon, 1);
+}
+
+void SecurePrintDlg1P::CMWillShow() {
+    SpClearFirstResponder(this);
+    mModifyPasswordMinLength();
+}
+
+void SecurePrintDlg1P::mModifyPasswordMinLength() {
+    if (mBakIDMinLength < 0) mBakIDMinLength = minimumOf(mCTLtableRef, kPlainPassword);
+    if (mBakPWMinLength < 0) mBakPWMinLength = minimumOf(mCTLtableRef, kMaskedPassword);
+    const bool needed = UtilOutput_IsSecurePrintMode(mZRSession) == 1;
+    setMinimum(mCTLtableRef, kPlainPassword, needed ? std::max<int16_t>(mBakIDMinLength, 1) : mBakIDMinLength);
+    setMinimum(mCTLtableRef, kMaskedPassword, needed ? std::max<int16_t>(mBakPWMinLength, 1) : mBakPWMinLength);
+}
+
+void SecurePrintDlg1P::CMUIUpdate(bool) {
+    const bool hide = oHidingKeyCheckBox && oHidingKeyCheckBox->state == 1;
+    const int32_t shown = hide ? kMaskedPassword : kPlainPassword, hidden = hide ? kPlainPassword : kMaskedPassword;
+    PDEControlDataRef hiddenField = PDEControlDataGetByID(mCTLtableRef, hidden);
+    const bool wasEditing = hiddenField && SpFirstResponder(this) == hiddenField->control;
+    showField(mCTLtableRef, shown, true);
+    showField(mCTLtableRef, hidden, false);
+    if (wasEditing) SpMakeFirstResponder(this, shown);
+}
+
+// The field typed in gives its text to the other one.
+void SecurePrintDlg1P::mPassEditTextCopy(int32_t controlID) {
+    int32_t from;
+    if (controlID == kMaskedPassword || controlID == kPlainPassword)
+        from = controlID;
+    else if (controlID == kHideBox)
+        from = oHidingKeyCheckBox && oHidingKeyCheckBox->state == 1 ? kPlainPassword : kMaskedPassword;
+    else
+        from = oHidingKeyCheckBox && oHidingKeyCheckBox->state == 1 ? kMaskedPassword : kPlainPassword;
+    const int32_t to = from == kMaskedPassword ? kPlainPassword : kMaskedPassword;
+    std::string* text = PDEControlDataGetEditTextString(PDEControlDataGetByID(mCTLtableRef, from));
+    if (text) PDEControlDataSetStringValue(PDEControlDataGetByID(mCTLtableRef, to), cf::Value::string(*text));
+}
+
+void SecurePrintDlg1P::CMActEvent(pde::Control*, int32_t controlID, bool*) {
+    mPassEditTextCopy(controlID);
+    if (controlID == 5201 || controlID == 5202) mEventOK_Cancel1P(controlID);
+    else if (controlID == 5204) SpSetDefault();
+}
+
+void SecurePrintDlg1P::mEventOK_Cancel1P(int32_t controlID) {
+    const bool ok = controlID == 5201;
+    if (ok) {
+        SpClearFirstResponder(this);
+        const int32_t visible = oHidingKeyCheckBox && oHidingKeyCheckBox->state == 1 ? kMaskedPassword : kPlainPassword;
+        if (!SpValidateEdit(visible, cf::Value::string("Secure1P_Password"), cf::Value())) {
+            SpMakeFirstResponder(this, visible);
+            return;
+        }
+    }
+    if (mOutputInfo) mOutputInfo->onOKFlag = ok ? 1 : 0;
+    SpCloseWindow(ok);
+}
+
+const _SummaryKeyTable* SecurePrintDlg1P::CMSummaryTable() {
+    PDEControlDataRef plain = PDEControlDataGetByID(mCTLtableRef, kPlainPassword);
+    return plain && PDEControlDataIsHidden(plain) ? kSecurePrint1PHiddenSummary : kSecurePrint1PSummary;
+}
+
+void SecurePrintDlg1P::CMSummary(const _SummaryKeyTable& row, cf::MutableArray*, cf::MutableArray* values, bool) {
+    if ((row.controlID != kPlainPassword && row.controlID != kMaskedPassword) || !values || values->count() == 0) return;
+    const std::string text = oNormalPassEditText ? oNormalPassEditText->text : "";
+    values->set(values->count() - 1, text.empty() ? SpLocalizedString(cf::Value::string("NoSetting"))
+                                                  : ZRChangePasswordMaskString(cf::Value::string(text)));
+}
+
+void SecurePrintDlg1P::CMSetSaveControlID(int32_t* saveControlID, int32_t* dontShowControlID) {
+    if (saveControlID) *saveControlID = 5004;
+    if (dontShowControlID) *dontShowControlID = 5007;
+}
+
+// Its own password field decides: 1P has no field of 1M's to look at.
+bool SecurePrintDlg1P::isDialogPopupable() {
+    const bool secure = CoreJobTicketValueCompareArgument("OutputMethod", cf::Value::string("Secure"), mZRSession);
+    const bool idAndPassword = CoreJobTicketValueCompareArgument("PopupSecureMode", cf::Value::string("IDPW"), mZRSession);
+    return secure && idAndPassword && (!oNormalPassEditText || oNormalPassEditText->text.empty());
+}

@@ -148,4 +148,30 @@ TEST_F(SecurePrintTest, TheDetailViewMasksThePassword) {
     EXPECT_EQ(rows[4].find("1234"), std::string::npos) << rows[4];
 }
 
+TEST_F(SecurePrintTest, ThePasswordOnlyVariantKeepsItsMaskedAndPlainFieldsEqual) {
+    pdetest::WritePlist(customInfoPath(), cf::Value::dictionary({{"Output", cf::Value::dictionary({{"SecurePrint",
+                                              cf::Value::dictionary({{"DialogType", Str("1P")}})}})}}));
+    Open(cf::Value::dictionary({{"PopupSecureMode", Str("IDPW")}}));
+    ASSERT_EQ(dialog->Info(Secure()).variant, "1P");
+    InDialog([this](pde::PrintDialog& d, pde::ViewRecord* s) {
+        EXPECT_TRUE(On(s, 5003)) << "hidden by default";
+        EXPECT_TRUE(PDEControlDataIsHidden(Row(s, 5002)));
+        EXPECT_EQ(d.Summary(s).at(0).value, "Not Set");
+        Do(d.Press(s, 5201, &error), error);  // the job wants a password
+        ASSERT_EQ(driver.alerts.size(), 1u);
+        EXPECT_NE(driver.alerts[0].find("Password"), std::string::npos);
+        Do(d.TypeText(s, 5006, "4321", &error), error);
+        Do(d.SetControl(s, 5003, "off", &error), error);
+        EXPECT_FALSE(PDEControlDataIsHidden(Row(s, 5002)));
+        EXPECT_EQ(*PDEControlDataGetEditTextString(Row(s, 5002)), "4321") << "the plain field shows the same text";
+        EXPECT_EQ(d.Summary(s).at(0).value.find("4321"), std::string::npos);
+        Do(d.PressKey(s, true, &error), error);
+    });
+    driver.answers = {0};
+    Do(dialog->SetControl(pane, 1002, "Secure", &error), error);
+    ASSERT_EQ(dialog->Print(), 1);
+    EXPECT_EQ(Ticket("SecureKey"), "34333231");
+    EXPECT_EQ(Ticket("SecureHidePass"), "False");
+}
+
 }  // namespace
