@@ -88,9 +88,9 @@ TEST_F(FilterProgram, EncodedValuesArePiecedDecodedAndCheckedForControlBytes) {
 }
 
 TEST_F(FilterProgram, LoginNameFallsBackToTheJobOwner) {
-    RunResult r = filter("JobNameType=Owner com.apple.print.JobInfo.PMJobOwner=alice", kPlainJob);
+    RunResult r = filter("JobNameType=Auto com.apple.print.JobInfo.PMJobOwner=alice", kPlainJob);
     EXPECT_EQ(r.out.substr(0, r.out.find("%!PS")), header("@PJL SET USERNAME = \"alice\"\n"));
-    r = filter("JobNameType=Owner", kPlainJob);
+    r = filter("JobNameType=Auto", kPlainJob);
     EXPECT_EQ(r.out.substr(0, r.out.find("%!PS")), header(""));
 }
 

@@ -834,6 +834,24 @@ int PrintDialog::SetControl(ViewRecord* r, int32_t controlID, const std::string&
         }
         PDEControlDataLittleArrowStep(d, value == "up");
         if (PDEControlData* field = d->littleArrowField) PDEControlDataUpdateSetting(field);
+    } else if (auto* list = dynamic_cast<TableView*>(c)) {
+        // A click on a row: by its text, else by its 0-based number.
+        int32_t row = -1;
+        for (size_t i = 0; i < list->Rows().size() && row < 0; ++i) {
+            const auto& cells = list->Rows()[i].cells;
+            if (!cells.empty() && cells[0].text == value) row = static_cast<int32_t>(i);
+        }
+        if (row < 0 && !value.empty() && value.find_first_not_of("0123456789") == std::string::npos &&
+            value.size() < 7)
+            row = std::stoi(value);
+        if (row < 0 || row >= static_cast<int32_t>(list->Rows().size())) {
+            *error = "list " + std::to_string(controlID) + " has no row \"" + value + "\"";
+            return -1;
+        }
+        if (!list->selectRow(row)) {
+            *error = "list " + std::to_string(controlID) + " does not let its rows be selected";
+            return -1;
+        }
     } else {
         *error = "control " + std::to_string(controlID) + " takes no value: press it";
         return -1;

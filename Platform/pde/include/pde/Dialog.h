@@ -31,7 +31,8 @@
 //     YES), then CMSaveValues:ContainerType:; container 1, then container 2
 //     when CMIsSavePreference: says YES.
 //  7. Summaries: CMSummaryTable, then CMSummary:Label:Value:IndentOn: for
-//     each row marked custom, after the row's own line; an end row
+//     each row marked custom, after the row's own line (a custom row
+//     without a control of its own gets only the hook); an end row
 //     {0, null, 1} after other rows gets one more call, for lines at the end.
 //  8. Print: every pane is saved (container 1, and 2 when it asks), then
 //     CMShouldPrint on each running plug-in object in load order; the first
