@@ -92,7 +92,7 @@ TEST_F(Cupsd, APdfPrintedWithLpCarriesItsOwnerAndTitle) {
     ASSERT_EQ(gs.exitCode, 0) << gs.err;
     std::string why;
     ASSERT_TRUE(scheduler.addQueue("names", &why)) << why;
-    std::string id = scheduler.print("names", {"JobNameType=Owner"}, pdf, "Q3 \"draft\" report");
+    std::string id = scheduler.print("names", {"JobNameType=Auto"}, pdf, "Q3 \"draft\" report");
     ASSERT_NE(id, "") << scheduler.errorLog();
     const std::string stream = testsupport::readFile(scheduler.file("names.prn"));
     const passwd* pw = getpwuid(getuid());

@@ -218,13 +218,13 @@ TEST_F(FilterProgram, CupsUserAndTitleStandInForAMissingOwnerAndJobName) {
     ro.env["PPD"] = kPpd;
     ro.input = kPlainJob;
     // A double quote in the title would end the PJL string early.
-    RunResult r = testsupport::run({kFilter, "1", "alice", "My \"draft\" report", "1", "JobNameType=Owner"}, ro);
+    RunResult r = testsupport::run({kFilter, "1", "alice", "My \"draft\" report", "1", "JobNameType=Auto"}, ro);
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.out.substr(0, r.out.find("%!PS")),
               header("@PJL SET JOBNAME = \"My 'draft' report\"\n@PJL SET USERNAME = \"alice\"\n"));
     // Options that name them win.
     r = testsupport::run({kFilter, "1", "alice", "title", "1",
-                          "JobNameType=Owner com.apple.print.JobInfo.PMJobName=Given "
+                          "JobNameType=Auto com.apple.print.JobInfo.PMJobName=Given "
                           "com.apple.print.JobInfo.PMJobOwner=bob"},
                          ro);
     EXPECT_EQ(r.out.substr(0, r.out.find("%!PS")),
