@@ -7,18 +7,43 @@
 #include <cstdint>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+namespace {
+// Bytes of a spool file mapped at once: the page cache is read in place, and
+// what the process holds stays the same whatever the job's size.
+constexpr size_t kWindowSize = 2u << 20;
+}  // namespace
+
 PsInput::PsInput(int fd, bool ownsFd) : fd_(fd), owns_(ownsFd), buf_(new char[kBufferSize]) {
+    data_ = buf_.get();
     off_t here = lseek(fd_, 0, SEEK_CUR);
     bufferStart_ = here < 0 ? 0 : here;
 }
 
-PsInput::~PsInput() { close(); }
+PsInput::~PsInput() {
+    unmap();
+    close();
+}
 
 void PsInput::close() {
     if (owns_ && fd_ >= 0) ::close(fd_);
     fd_ = -1;
+}
+
+void PsInput::unmap() {
+    if (map_) munmap(map_, mapLength_);
+    map_ = nullptr;
+    mapLength_ = 0;
+}
+
+std::unique_ptr<PsInput> PsInput::openSpooled(const std::string& path) {
+    auto in = open(path);
+    struct stat st;
+    if (in && fstat(in->fd_, &st) == 0 && S_ISREG(st.st_mode)) in->fileSize_ = st.st_size;
+    return in;
 }
 
 std::unique_ptr<PsInput> PsInput::open(const std::string& path) {
@@ -27,10 +52,33 @@ std::unique_ptr<PsInput> PsInput::open(const std::string& path) {
     return std::make_unique<PsInput>(fd, true);
 }
 
+bool PsInput::fillMapped() {
+    unmap();
+    if (bufferStart_ >= fileSize_) {
+        eof_ = true;
+        return false;
+    }
+    const off_t page = static_cast<off_t>(sysconf(_SC_PAGESIZE));
+    const off_t aligned = bufferStart_ / page * page;
+    const size_t length = static_cast<size_t>(std::min<off_t>(static_cast<off_t>(kWindowSize), fileSize_ - aligned));
+    void* m = mmap(nullptr, length, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd_, aligned);
+    if (m == MAP_FAILED) {
+        eof_ = true;
+        return false;
+    }
+    map_ = static_cast<char*>(m);
+    mapLength_ = length;
+    const size_t skip = static_cast<size_t>(bufferStart_ - aligned);
+    data_ = map_ + skip;
+    end_ = length - skip;
+    return true;
+}
+
 bool PsInput::fill() {
     if (eof_ || fd_ < 0) return false;
     bufferStart_ += static_cast<off_t>(end_);
     pos_ = end_ = 0;
+    if (fileSize_ >= 0) return fillMapped();
     for (;;) {
         ssize_t r = ::read(fd_, buf_.get(), kBufferSize);
         if (r < 0 && errno == EINTR) continue;
@@ -50,7 +98,7 @@ bool PsInput::seek(off_t offset) {
         if (pos_ < end_) eof_ = false;
         return true;
     }
-    if (lseek(fd_, offset, SEEK_SET) < 0) return false;
+    if (fileSize_ < 0 && lseek(fd_, offset, SEEK_SET) < 0) return false;
     bufferStart_ = offset;
     pos_ = end_ = 0;
     eof_ = false;
@@ -69,7 +117,7 @@ size_t PsInput::readLine(char* buffer, size_t capacity, bool* atEnd, LineBytes* 
             *atEnd = stored == 0;
             break;
         }
-        const char* start = buf_.get() + pos_;
+        const char* start = data_ + pos_;
         size_t span = std::min(end_ - pos_, room - stored);
         size_t end = zrFindLineEnd(start, span, stored, &seen);
         if (end < span && start[end] == '\r') {
@@ -78,7 +126,7 @@ size_t PsInput::readLine(char* buffer, size_t capacity, bool* atEnd, LineBytes* 
             stored += n;
             pos_ += n;
             // CR LF stays one line ending when the LF fits.
-            if (stored < room && (pos_ < end_ || fill()) && buf_[pos_] == '\n') {
+            if (stored < room && (pos_ < end_ || fill()) && data_[pos_] == '\n') {
                 buffer[stored++] = '\n';
                 ++pos_;
             }
@@ -102,7 +150,7 @@ size_t PsInput::readLine(char* buffer, size_t capacity, bool* atEnd, LineBytes* 
 
 std::string_view PsInput::plainLines() {
     if (pos_ == end_ && !fill()) return {};
-    const char* start = buf_.get() + pos_;
+    const char* start = data_ + pos_;
     size_t plain = zrFindScannerByte(start, end_ - pos_);
     const void* lastEnd = memrchr(start, '\n', plain);
     if (!lastEnd) return {};
@@ -112,7 +160,7 @@ std::string_view PsInput::plainLines() {
 void PsInput::skipToCommentOrEscapeLine() {
     bool lineStart = true;  // the byte at pos_ begins a line
     while (pos_ < end_ || fill()) {
-        const char* b = buf_.get();
+        const char* b = data_;
         for (size_t i = pos_; i < end_;) {
             size_t at = i + zrFindFirstOf(b + i, end_ - i, '%', 0x1b, 0x1b);
             if (at == end_) break;

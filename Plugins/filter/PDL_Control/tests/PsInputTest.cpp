@@ -162,3 +162,38 @@ TEST(LineReader, SkipsToTheNextCommentOrEscapeLine) {
     }
     EXPECT_EQ(found, expected);
 }
+
+// A spool file read in mapped windows gives the same lines, offsets, seeks
+// and skips as one read through its descriptor, across window ends too.
+TEST(LineReader, MappedSpoolFilesReadAsFilesDo) {
+    std::string doc = bigJob(5) + bigJob(6);  // several windows
+    TempFile file(doc);
+    auto plain = PsInput::open(file.path);
+    auto mapped = PsInput::openSpooled(file.path);
+    ASSERT_TRUE(plain && mapped);
+    std::vector<char> a(4096), b(4096);
+    std::vector<off_t> starts;
+    for (;;) {
+        starts.push_back(plain->tell());
+        ASSERT_EQ(mapped->tell(), plain->tell());
+        size_t n = a.size(), m = b.size();
+        char* x = psgets(a.data(), &n, plain.get());
+        char* y = psgets(b.data(), &m, mapped.get());
+        ASSERT_EQ(x == nullptr, y == nullptr);
+        if (!x) break;
+        ASSERT_EQ(std::string(a.data(), n), std::string(b.data(), m));
+    }
+    // Seeks back and forth, each followed by a line and a skip.
+    std::mt19937 rng(9);
+    for (int round = 0; round < 200; ++round) {
+        off_t to = starts[rng() % starts.size()];
+        ASSERT_TRUE(plain->seek(to));
+        ASSERT_TRUE(mapped->seek(to));
+        size_t n = a.size(), m = b.size();
+        ASSERT_EQ(psgets(a.data(), &n, plain.get()) == nullptr, psgets(b.data(), &m, mapped.get()) == nullptr);
+        ASSERT_EQ(std::string(a.data(), n), std::string(b.data(), m)) << to;
+        plain->skipToCommentOrEscapeLine();
+        mapped->skipToCommentOrEscapeLine();
+        ASSERT_EQ(mapped->tell(), plain->tell());
+    }
+}

@@ -239,7 +239,7 @@ void vConvertBooklet2ndPhase(int count, cups_option_t* options) {
     if (bSpoolWriteFailed() || !gBookletOrder.ready) return;
     SpooledPages pages = std::move(gBookletOrder.pages);
     gBookletOrder = BookletOrder();
-    auto in = cpSpoolFileAwithPID.empty() ? nullptr : PsInput::open(cpSpoolFileAwithPID);
+    auto in = cpSpoolFileAwithPID.empty() ? nullptr : PsInput::openSpooled(cpSpoolFileAwithPID);
     if (!in) {
         vDebugMessage("[Filter] - <FATAL> can't open input file \n");
         vMarkSpoolWriteFailed();

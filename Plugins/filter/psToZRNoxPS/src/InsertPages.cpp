@@ -169,7 +169,7 @@ void vRearrangeNupWithoutBooklet(const std::vector<PageInfo>& slots, PsInput* in
 
 void vConvertInsertPage2ndPhase(int count, cups_option_t* options) {
     SheetJob job = sMakeSheetJob(count, options);
-    auto in = cpSpoolFileAwithPID.empty() ? nullptr : PsInput::open(cpSpoolFileAwithPID);
+    auto in = cpSpoolFileAwithPID.empty() ? nullptr : PsInput::openSpooled(cpSpoolFileAwithPID);
     if (!in) {
         vDebugMessage("[Filter] - <FATAL> can't open input file \n");
         vMarkSpoolWriteFailed();

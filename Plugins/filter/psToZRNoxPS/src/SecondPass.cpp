@@ -3,6 +3,9 @@
 #include "filter/Booklet.h"
 #include "filter/InsertPages.h"
 #include "filter/Poster.h"
+#include "filter/SpooledPages.h"
+
+#include <sys/stat.h>
 
 #include "pdl/PsInput.h"
 #include "pdl/SpoolFile.h"
@@ -11,16 +14,13 @@
 void vCopySpoolFileThrough() {
     if (cpSpoolFileAwithPID.empty()) return;
     auto in = PsInput::open(cpSpoolFileAwithPID);
-    if (!in) {
+    struct stat st;
+    if (!in || fstat(in->fd(), &st) != 0) {
         vMarkSpoolWriteFailed();
         return;
     }
-    char line[kLineBufferSize];
-    while (!bStreamWriteFailed()) {
-        size_t n = sizeof line;
-        if (!psgets(line, &n, in.get())) break;
-        vStreamWrite(line, n, stdout);
-    }
+    // Every byte as the first pass wrote it, in large reads.
+    bCopyFileBytes(in->fd(), 0, st.st_size, stdout);
 }
 
 void vLayOutSpoolFile(int count, cups_option_t* options, int booklet, int poster) {

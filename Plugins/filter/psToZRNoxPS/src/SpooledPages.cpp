@@ -71,7 +71,7 @@ bool bOpenSpooledJob(const SheetJob& job, int count, cups_option_t* options, std
                      SpooledPages* pages, const char** notLaidOut) {
     const char* unused = nullptr;
     if (!notLaidOut) notLaidOut = &unused;
-    *in = cpSpoolFileAwithPID.empty() ? nullptr : PsInput::open(cpSpoolFileAwithPID);
+    *in = cpSpoolFileAwithPID.empty() ? nullptr : PsInput::openSpooled(cpSpoolFileAwithPID);
     if (!*in) {
         vDebugMessage("[Filter] - <FATAL> can't open input file \n");
         vMarkSpoolWriteFailed();

@@ -23,6 +23,9 @@ public:
 
     // Opens a file for reading; null when it cannot be opened.
     static std::unique_ptr<PsInput> open(const std::string& path);
+    // The same for a spool file of this process, which nothing else changes
+    // while it is read: it is mapped, a window at a time, and read in place.
+    static std::unique_ptr<PsInput> openSpooled(const std::string& path);
 
     int fd() const { return fd_; }
     // Reads one line of at most capacity - 1 bytes, see psgets.
@@ -46,6 +49,8 @@ public:
 
 private:
     bool fill();  // false at the end of input or on a read error
+    bool fillMapped();
+    void unmap();
     int fd_;
     bool owns_;
     off_t bufferStart_ = 0;
@@ -53,6 +58,10 @@ private:
     size_t end_ = 0;
     bool eof_ = false;
     std::unique_ptr<char[]> buf_;
+    const char* data_ = nullptr;  // the buffered bytes: buf_, or the mapped window
+    off_t fileSize_ = -1;         // a mapped spool file's size; -1 when read
+    char* map_ = nullptr;
+    size_t mapLength_ = 0;
 };
 
 // One line into buffer (capacity *length bytes): up to and with its LF, CR or
