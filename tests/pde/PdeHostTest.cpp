@@ -3,9 +3,11 @@
 // fed from the cover's tray.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include <dirent.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <vector>
@@ -20,6 +22,35 @@ const std::string kFilter = std::string(ZR_BINARY_DIR) + "/bin/psToZRNoxPS";
 const std::string kPpd = std::string(ZR_PPD_DIR) + "/VELORAN-48Q-5t.ppd";
 const std::string kCover = std::string(ZR_PDE_BUNDLE_DIR) + "/Cover.pde";
 const std::string kSample = std::string(ZR_SOURCE_DIR) + "/tests/fixtures/sample.ps";
+const std::string kTrace = std::string(ZR_BINARY_DIR) + "/Platform/pde/test-bundles/Trace.pde";
+const std::string kTracePpd = std::string(ZR_SOURCE_DIR) + "/Platform/pde/tests/fixtures/trace.ppd";
+
+// The framework's trace bundle on its PPD, with every folder of the host's own.
+testsupport::RunResult traceHost(const testsupport::TempDir& dir, const std::string& script,
+                                 std::vector<std::string> extra = {}) {
+    std::vector<std::string> argv = {kHost,          "--ppd",         kTracePpd,
+                                     "--bundle",     kTrace,          "--queue",
+                                     "Office",       "--user-prefs",  dir.file("user"),
+                                     "--admin-prefs", dir.file("admin"), "--custom-info",
+                                     dir.file("info"), "--pde-plist", dir.file("pde"),
+                                     "--customize",  dir.file("customize.plist")};
+    for (size_t i = 0; i + 1 < extra.size(); i += 2) {
+        auto at = std::find(argv.begin(), argv.end(), extra[i]);
+        if (at != argv.end()) *(at + 1) = extra[i + 1];
+        else argv.insert(argv.end(), {extra[i], extra[i + 1]});
+    }
+    testsupport::RunOptions ro;
+    ro.env["HOME"] = dir.path();
+    ro.input = script;
+    return testsupport::run(argv, ro);
+}
+
+std::string plist(const std::string& body) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>" + body + "</dict></plist>\n";
+}
+
+// The dialog opened, a name typed and kept in the user settings, printed.
+const char kSaveScript[] = "pane Trace\npress oOpen\nset TraceSaveConfig on\nset TraceName Ann\nenter\nprint\n";
 
 // pde-host with a private home, so no settings file of the machine is touched.
 testsupport::RunResult host(const testsupport::TempDir& dir, const std::string& script,
@@ -144,6 +175,115 @@ TEST(PdeHost, HelpDocumentsTheScriptLanguage) {
     for (const char* word : {"--ppd FILE", "--bundle DIR", "--options FILE", "pane NAME", "set CONTROL VALUE",
                              "press CONTROL", "alert ANSWER", "print", "Exit status"})
         EXPECT_NE(r.out.find(word), std::string::npos) << word;
+}
+
+TEST(PdeHost, TheJobOptionsFileIsTheUsersOnly) {
+    testsupport::TempDir dir;
+    std::string options = dir.file("options.txt");
+    testsupport::writeFile(options, "old");
+    ASSERT_EQ(chmod(options.c_str(), 0644), 0);
+    testsupport::RunResult r = traceHost(dir, "pane Trace\nset TraceBox on\nset TraceText secret\nprint\n", {"--options", options});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    struct stat st {};
+    ASSERT_EQ(stat(options.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_NE(testsupport::readFile(options).find("TraceText=secret"), std::string::npos);
+}
+
+TEST(PdeHost, AnUnusableSettingsFileIsAWarningAndTheJobIsPrinted) {
+    struct Case {
+        const char* what;
+        std::string queue;
+        bool garbage;
+        const char* named;
+    };
+    const Case cases[] = {
+        {"garbage", "Office", true, "is not a property list"},
+        {"a queue name that names no file", "..", false, "the queue name \"..\" cannot name a settings file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::TempDir dir;
+        std::string file = dir.file("user") + "/VELORAN 48Q-5t/Office.plist";
+        if (c.garbage) {
+            testsupport::run({"/bin/mkdir", "-p", dir.file("user") + "/VELORAN 48Q-5t"});
+            testsupport::writeFile(file, "garbage");
+        }
+        std::string options = dir.file("options.txt");
+        testsupport::RunResult r = traceHost(dir, kSaveScript, {"--queue", c.queue, "--options", options});
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_NE(r.err.find("pde-host: warning: "), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find(c.named), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("cannot be read"), std::string::npos) << r.err;
+        EXPECT_NE(testsupport::readFile(options).find("TraceName=Ann"), std::string::npos);
+        if (c.garbage) EXPECT_EQ(testsupport::readFile(file), "garbage") << "a broken file is never overwritten";
+    }
+}
+
+TEST(PdeHost, StartingSettingsNeverCarryTheAdministratorsKeyIntoTheJob) {
+    testsupport::TempDir dir;
+    testsupport::writeFile(dir.file("start.txt"), "CustomAESKeyInfo=topsecret ZRInputSlot=Manual\n");
+    testsupport::RunResult r = traceHost(dir, "print\n", {"--settings", dir.file("start.txt")});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("ZRInputSlot=Manual"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("CustomAESKeyInfo"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("topsecret"), std::string::npos) << r.out;
+}
+
+TEST(PdeHost, CustomInformationRulesAndEncodeListsComeFromTheFoldersGiven) {
+    testsupport::TempDir dir;
+    testsupport::run({"/bin/mkdir", "-p", dir.file("info"), dir.file("pde")});
+    testsupport::writeFile(dir.file("info") + "/VELORAN 48Q-5t.plist",
+                           plist("<key>Trace</key><dict><key>Dialog</key><dict><key>DialogType</key>"
+                                 "<string>None</string></dict></dict>"));
+    testsupport::writeFile(dir.file("customize.plist"),
+                           plist("<key>JobTicketEncodeType</key><array><string>TraceText</string></array>"));
+    // The rule of the PDE property list: no text with manual feed.
+    testsupport::writeFile(
+        dir.file("pde") + "/VELORAN 48Q-5t.plist",
+        plist("<key>UIConstraints</key><array><dict><key>Kind</key><integer>1026</integer>"
+              "<key>Conditions</key><array><dict><key>Key</key><string>ZRInputSlot</string>"
+              "<key>Value</key><string>Manual</string></dict></array>"
+              "<key>Target</key><dict><key>Key</key><string>TraceText</string><key>Op</key><integer>1021</integer></dict>"
+              "<key>Actions</key><array><dict><key>Action</key><integer>1032</integer></dict></array></dict></array>"));
+    testsupport::RunResult r = traceHost(dir, "pane Trace\nset TraceBox on\nset TraceText hi\nprint\n");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("TraceText=6869"), std::string::npos) << "encoded: " << r.out;
+
+    r = traceHost(dir, "pane Trace\npress oOpen\n");
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out.find("dialog: Trace:Dialog"), std::string::npos) << "no dialog variant: " << r.out;
+    r = traceHost(dir, "pane Trace\nset TraceBox on\nset ZRInputSlot Manual\nset TraceText hi\n");
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("script:4: control 1006 of Trace:Main 1M is greyed out"), std::string::npos) << r.err;
+}
+
+TEST(PdeHost, HelpDocumentsTheFoldersAndThePictureAction) {
+    testsupport::RunResult r = testsupport::run({kHost, "--help"});
+    ASSERT_EQ(r.exitCode, 0);
+    for (const char* word : {"--custom-info DIR", "--pde-plist DIR", "--customize FILE", "--pictures DIR",
+                             "picture CONTROL FILE", "mode 0600", "warning"})
+        EXPECT_NE(r.out.find(word), std::string::npos) << word;
+}
+
+TEST(PdeHost, ABundleBuiltOutsideTheProjectsCMakeLoads) {
+    // The compile and link line of Platform/pde/README.md, on the trace bundle's source.
+    testsupport::TempDir dir;
+    const std::string src = ZR_SOURCE_DIR;
+    const std::string bundle = dir.file("Trace.pde");
+    testsupport::run({"/bin/mkdir", "-p", bundle + "/Contents/Linux"});
+    testsupport::run({"/bin/cp", "-R", src + "/Platform/pde/tests/TraceBundle/bundle/Info.plist",
+                      src + "/Platform/pde/tests/TraceBundle/bundle/Resources", bundle + "/Contents/"});
+    const std::string framework = std::string(ZR_PDE_BUNDLE_DIR) + "/pde.framework";
+    testsupport::RunResult cc = testsupport::run(
+        {"/usr/bin/c++", "-std=c++20", "-fPIC", "-shared", "-I" + src + "/Platform/pde/include",
+         "-I" + src + "/Platform/cf/include", "-I" + src + "/Plugins/common/include",
+         src + "/Platform/pde/tests/TraceBundle/TraceBundle.cpp", "-o", bundle + "/Contents/Linux/Trace.so",
+         "-L" + framework, "-lpde", "-Wl,-rpath," + framework, "-Wl,--no-undefined"});
+    ASSERT_EQ(cc.exitCode, 0) << cc.err;
+    testsupport::RunResult r = traceHost(dir, "pane Trace\nset ZRInputSlot Manual\nprint\n", {"--bundle", bundle});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("ZRInputSlot=Manual"), std::string::npos) << r.out;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "pde/ControlData.h"
 #include "pde/JobOptions.h"
+#include "pde/Pictures.h"
 #include "pde/Views.h"
 #include "pde/Waiting.h"
 
@@ -28,9 +29,11 @@ const char kScriptHelp[] =
     "                        or its 0-based index; an alert needs it on the very next line\n"
     "  reset                 the shown pane back to its defaults\n"
     "  preset FILE           load a preset: job options in cupsParseOptions form\n"
-    "  show                  list the front view's controls\n"
+    "  show                  list the front view's controls (with the size of a picture one shows)\n"
     "  summary               print each pane's summary\n"
     "  detail                print the rows of each detail view\n"
+    "  picture CONTROL FILE  write the picture a picture control of the front view shows\n"
+    "                        to FILE as PNG (an error when it shows none)\n"
     "  print                 press Print: every plug-in is asked, then the job options are\n"
     "                        written and the dialog closes\n"
     "  wait cancel           press Cancel in the waiting window that the previous line\n"
@@ -73,7 +76,7 @@ std::string kindText(uint32_t kind) {
 }
 
 bool isModalCommand(const std::string& command) {
-    for (const char* c : {"set", "type", "press", "enter", "escape", "show", "alert", "wait"}) {
+    for (const char* c : {"set", "type", "press", "enter", "escape", "show", "alert", "wait", "picture"}) {
         if (command == c) return true;
     }
     return false;
@@ -223,6 +226,26 @@ bool ScriptRunner::execute(const Line& line) {
         show(front);
         return true;
     }
+    if (c == "picture") {
+        if (!front) {
+            fail(line, "no pane is shown");
+            return false;
+        }
+        int32_t id = controlOf(line, front);
+        if (id == 0) return false;
+        PDEControlDataRef data = PDEControlDataGetByID(dialog_->Info(front).table, id);
+        const pde::Control* control = data ? data->control : nullptr;
+        if (!control || !control->picture) {
+            fail(line, "the control shows no picture");
+            return false;
+        }
+        if (line.value.empty() || !pde::WritePNGFile(*control->picture, unquoted(line.value))) {
+            fail(line, "cannot write the picture to \"" + line.value + "\"");
+            return false;
+        }
+        out_ << "picture " << control->picture->width << "x" << control->picture->height << "\n";
+        return true;
+    }
     if (c == "summary") {
         summary();
         return true;
@@ -344,6 +367,7 @@ void ScriptRunner::show(pde::ViewRecord* view) {
             }
             out_ << "}";
         }
+        if (c && c->picture) out_ << " picture " << c->picture->width << "x" << c->picture->height;
         out_ << "\n";
     }
 }

@@ -3,6 +3,8 @@
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
 #include <cups/cups.h>
 #include <cups/ppd.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -36,19 +38,28 @@ const char kUsage[] =
     "                      PPD names (*APDialogExtension), else every bundle in\n"
     "                      " ZR_PDE_BUNDLE_DIR "\n"
     "  --settings FILE     the job's print settings to start from (cupsParseOptions form)\n"
-    "  --options FILE      where the job options go at Print (default: standard output)\n"
+    "  --options FILE      where the job options go at Print (default: standard output);\n"
+    "                      written with mode 0600, since it holds the encoded secrets\n"
     "  --user-prefs DIR    the user's settings folder (default: $HOME" ZR_USER_PREFS_SUBDIR ")\n"
     "  --admin-prefs DIR   the administrator's settings folder (default: " ZR_ADMIN_PREFS_DIR ")\n"
     "  --device-uri URI    the queue's device URI, where the device calls go (default: the\n"
     "                      scheduler's for --queue)\n"
+    "  --custom-info DIR   the folder of the custom information <product>.plist\n"
+    "                      (default: " ZR_CUSTOM_INFO_DIR ")\n"
+    "  --pde-plist DIR     the folder of the PDE property list <product>.plist\n"
+    "                      (default: " ZR_PDE_PLIST_DIR ")\n"
+    "  --customize FILE    the filter customisation file: entry dictionary and encode lists\n"
+    "  --pictures DIR      the pictures folder, <DIR>/<product>/ (default: " ZR_PICTURE_DIR ")\n"
     "  --help              this text\n"
     "\n"
     "Exit status: 0 done, 1 an error (the message names the script line), 2 a plug-in\n"
-    "cancelled the print.\n"
+    "cancelled the print. A settings file that cannot be read or written is a warning on\n"
+    "standard error (\"pde-host: warning: ...\"); the job is printed all the same.\n"
     "\n";
 
 struct Arguments {
-    std::string ppd, queue, settings, options, userPrefs, adminPrefs, deviceUri, script;
+    std::string ppd, queue, settings, options, userPrefs, adminPrefs, deviceUri, customInfo, pdePlist, customize,
+        pictures, script;
     std::vector<std::string> bundles;
     bool help = false;
 };
@@ -73,6 +84,10 @@ bool parse(int argc, char** argv, Arguments* a, std::string* error) {
         else if (arg == "--user-prefs") { if (!value(&a->userPrefs)) return false; }
         else if (arg == "--admin-prefs") { if (!value(&a->adminPrefs)) return false; }
         else if (arg == "--device-uri") { if (!value(&a->deviceUri)) return false; }
+        else if (arg == "--custom-info") { if (!value(&a->customInfo)) return false; }
+        else if (arg == "--pde-plist") { if (!value(&a->pdePlist)) return false; }
+        else if (arg == "--customize") { if (!value(&a->customize)) return false; }
+        else if (arg == "--pictures") { if (!value(&a->pictures)) return false; }
         else if (arg == "--bundle") {
             if (!value(&bundle)) return false;
             a->bundles.push_back(bundle);
@@ -103,6 +118,19 @@ std::vector<std::string> linesOf(const std::string& text) {
     std::istringstream in(text);
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     return lines;
+}
+
+// The job options hold the encoded secrets: only the user may read them.
+bool writePrivateFile(const std::string& path, const std::string& text) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    bool ok = fchmod(fd, 0600) == 0;  // an existing file keeps its mode otherwise
+    for (size_t done = 0; ok && done < text.size();) {
+        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n <= 0) ok = false;
+        else done += static_cast<size_t>(n);
+    }
+    return ::close(fd) == 0 && ok;
 }
 
 // A queue name for the settings files when none is given: the PPD's file name.
@@ -162,6 +190,12 @@ int main(int argc, char** argv) {
         setup.paths.adminPreferencesDir = args.adminPrefs;
         setup.paths.adminSealKeyPath = args.adminPrefs + "/" ZR_SEAL_KEY_NAME;
     }
+    if (!args.customInfo.empty()) setup.paths.customInfoDir = args.customInfo;
+    if (!args.pdePlist.empty()) setup.paths.pdePlistDir = args.pdePlist;
+    if (!args.customize.empty()) setup.paths.entryPlistPath = args.customize;
+    if (!args.pictures.empty()) setup.paths.pictureDir = args.pictures;
+    // One set of roots for the whole process: the functions without a session agree with the session.
+    pde::Paths::SetProcess(setup.paths);
     if (!args.settings.empty()) {
         std::string text;
         if (!readText(args.settings, &text)) {
@@ -198,6 +232,7 @@ int main(int argc, char** argv) {
             }
         }
         dialog.Close();
+        for (const std::string& w : dialog.Warnings()) std::cerr << "pde-host: warning: " << w << "\n";
         for (const std::string& e : dialog.Errors()) {
             if (status == 0) std::cerr << "pde-host: " << e << "\n";
             if (status == 0) status = 1;
@@ -210,12 +245,10 @@ int main(int argc, char** argv) {
         if (args.options.empty()) {
             std::cout << text;
         } else {
-            FILE* f = fopen(args.options.c_str(), "w");
-            if (!f || fwrite(text.data(), 1, text.size(), f) != text.size()) {
+            if (!writePrivateFile(args.options, text)) {
                 std::cerr << "pde-host: cannot write " << args.options << "\n";
                 status = 1;
             }
-            if (f && fclose(f) != 0) status = 1;
         }
     }
     return status;

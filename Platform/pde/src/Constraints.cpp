@@ -85,6 +85,21 @@ bool ConstraintRuleHolds(const ConstraintRule& rule,
     return ConstraintExpressionHolds(rule.tokens, rule.nTokens, results, rule.conditions ? n : 0, dialect);
 }
 
+ConstraintKeyValue ConstraintJobValueOf(ZRSession session, const std::string& key) {
+    ConstraintKeyValue v;
+    cf::Value ticket;
+    if (PDECustomGetJobTicketPPDDict(session, key, &ticket) == 0 && ticket.asString()) {
+        v.text = *ticket.asString();
+        v.hasText = true;
+        return v;
+    }
+    int32_t number = 0;
+    if (PDECustomGetJobTicketSInt32DictPMPrintSettingsRef(session, key.c_str(), &number) == 0 ||
+        PDECustomGetJobTicketSInt32DictPMPageFormatRef(session, key.c_str(), &number) == 0)
+        v.number = number;
+    return v;
+}
+
 int32_t ConstraintRuleCount(const ConstraintRule* rules) {
     int32_t n = 0;
     while (rules && n < kCstMaxRules && rules[n].kind != kCstKindEnd) ++n;
@@ -136,17 +151,7 @@ public:
             }
             return v;
         }
-        cf::Value ticket;
-        if (PDECustomGetJobTicketPPDDict(session_, key, &ticket) == 0) {
-            v.text = *ticket.asString();
-            v.hasText = true;
-            return v;
-        }
-        int32_t number = 0;
-        if (PDECustomGetJobTicketSInt32DictPMPrintSettingsRef(session_, key.c_str(), &number) == 0 ||
-            PDECustomGetJobTicketSInt32DictPMPageFormatRef(session_, key.c_str(), &number) == 0)
-            v.number = number;
-        return v;
+        return ConstraintJobValueOf(session_, key);
     }
 
     void undo(ConstraintPassState* state) const { ConstraintPassUndo(state); }

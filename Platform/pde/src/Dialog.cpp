@@ -10,6 +10,7 @@
 #include "DialogRecord.h"
 #include "common/CFUtilities.h"
 #include "pde/Alerts.h"
+#include "pde/ConstraintHelp.h"
 #include "pde/Encoding.h"
 #include "pde/JobTicket.h"
 #include "pde/Localization.h"
@@ -128,6 +129,42 @@ void loadView(ViewRecord* r, PMPrintSettings ticket, bool preset) {
     }
 }
 
+struct ControlState {
+    std::string text;
+    int32_t state;
+    cf::Value setting;
+};
+using ControlSnapshot = std::vector<ControlState>;
+
+ControlSnapshot SnapshotControls(ViewRecord* r) {
+    ControlSnapshot out;
+    if (!r->table) return out;
+    for (auto& row : r->table->rows) {
+        const Control* c = row->control;
+        out.push_back({c ? c->text : std::string(), c ? c->state : 0, row->setting});
+    }
+    return out;
+}
+
+void RestoreControls(ViewRecord* r, const ControlSnapshot& snapshot) {
+    if (!r->table || r->table->rows.size() != snapshot.size()) return;
+    for (size_t i = 0; i < snapshot.size(); ++i) {
+        PDEControlData* d = r->table->rows[i].get();
+        if (d->control) {
+            d->control->text = snapshot[i].text;
+            d->control->state = snapshot[i].state;
+        }
+        d->setting = snapshot[i].setting;
+    }
+}
+
+std::string DescribeUserPListProblem(ZRSession session, bool writing) {
+    PrintSession* print = PrintOf(session);
+    if (!print) return "there is no print session";
+    return pde::DescribeSettingsFileProblem(print->paths, print->productName, cf::Value::string(print->queueName),
+                                            false, writing);
+}
+
 // After OK, or for a pane at Print: container 1, then 2 when the view asks.
 void saveToContainers(ViewRecord* r) {
     ZRSession session = sessionOf(r);
@@ -137,7 +174,8 @@ void saveToContainers(ViewRecord* r) {
     if (!preference && !(flags && (r->saveID || r->dontShowID))) return;
     ZRSettingsOwner user = CreateUserPlistZRDictionaryArgument(session);
     if (!user) {
-        r->plugin->dialog->Error(ViewName(r) + ": the user settings file cannot be read; nothing was saved there");
+        r->plugin->dialog->Warning(ViewName(r) + ": nothing was saved in the user settings: " +
+                                   DescribeUserPListProblem(session, false));
         return;
     }
     if (preference) {
@@ -150,7 +188,8 @@ void saveToContainers(ViewRecord* r) {
         }
     }
     if (WriteUserPlistZRDictionaryArgument(session, user.get()) != 0)
-        r->plugin->dialog->Error(ViewName(r) + ": the user settings file could not be written");
+        r->plugin->dialog->Warning(ViewName(r) + ": nothing was saved in the user settings: " +
+                                   DescribeUserPListProblem(session, true));
 }
 
 bool dontShowFlagSet(ViewRecord* r) {
@@ -256,6 +295,7 @@ bool endEditing(ViewRecord* r, std::string* error) {
 
 int act(ViewRecord* r, PDEControlData* d) {
     if (ControlKindHasValue(d->kind) || d->kind == kControlKindLittleArrows) PDEControlDataUpdateSetting(d);
+    if (const std::string* chosen = d->setting.asString()) r->lastChosen = *chosen;
     bool doUpdate = true;
     r->view->CMActEvent(d->control, d->controlID, &doUpdate);
     deliverAlertEnds(r);
@@ -415,6 +455,22 @@ PDEControlTableRef RegisterControls(ViewRecord* r, const ControlTableEntry* tabl
     return r->table.get();
 }
 
+// The settings files' rules over a view (unless it keeps them away), from
+// the session's constraint help table, built at the first pass that needs it.
+static void ApplySettingsFileRules(ZRSession session, ViewRecord* r, const _KEYTABLE_UICST_PPD* keys, int32_t count,
+                            bool apply) {
+    ConstraintPassUndo(&r->plistPass);
+    if (!apply) return;
+    if (!PDECoreGetCSTHelpTablePtrArgument(session, true)) PDECoreCreateCSTHelpTableArgument(session, true);
+    const ConstraintHelpTable* table = PDECoreGetCSTHelpTablePtrArgument(session, true);
+    if (!table || table->plistRuleCount == 0) return;
+    std::vector<ConstraintRule> rules(table->rules, table->rules + table->plistRuleCount);
+    ConstraintRule end{};
+    end.kind = kCstKindEnd;
+    rules.push_back(end);
+    PDEConstraintApplyViewRules(session, r->table.get(), keys, count, rules.data(), &r->plistPass);
+}
+
 void UpdatePass(ViewRecord* r, bool update) {
     if (!r || !r->view) return;
     PDEView* v = r->view;
@@ -426,10 +482,16 @@ void UpdatePass(ViewRecord* r, bool update) {
         ConstraintPassUndo(&r->ppdPass);
         PDEConstraintApplyViewRules(session, r->table.get(), keys, count, v->CMCstTableSOLID(), &r->rulePass);
         if (v->CMIsPPDConstraint()) ApplyPPDConstraints(session, r->table.get(), &r->ppdPass);
-        if (v->CMIsPlistConstraint()) v->CMPostUpdateUIConstraintsPLISTArgument(nullptr, keys, count, session, nullptr, true);
+        ConstraintHelpRecord help;
+        help.name = r->lastChosen;
+        ApplySettingsFileRules(session, r, keys, count, v->CMIsPlistConstraint());
+        v->CMPostUpdateUIConstraintsPLISTArgument(r->table.get(), keys, count, session, &help, true);
         if (r->hintText) {
             std::string hints;
-            for (const std::string& h : r->rulePass.hints) hints += (hints.empty() ? "" : "\n") + h;
+            std::vector<std::string> all = r->rulePass.hints;
+            all.insert(all.end(), r->plistPass.hints.begin(), r->plistPass.hints.end());
+            all.insert(all.end(), help.hints.begin(), help.hints.end());
+            for (const std::string& h : all) hints += (hints.empty() ? "" : "\n") + h;
             r->hintText->text = hints;
             r->hintText->hidden = hints.empty();
             if (r->hintIcon) r->hintIcon->hidden = hints.empty();
@@ -481,6 +543,7 @@ int32_t RunSubWindow(ViewRecord* r, View*, bool useDontShow) {
     r->editing = nullptr;
     cf::Value title = r->view->CMWindowTitle();
     if (title.is(cf::Type::String)) r->view->title = *title.asString();
+    ControlSnapshot before = SnapshotControls(r);
     r->view->CMPreWillShow();
     r->view->CMWillShow();
     deliverAlertEnds(r);
@@ -497,7 +560,11 @@ int32_t RunSubWindow(ViewRecord* r, View*, bool useDontShow) {
         d.Error("the dialog " + ViewName(r) + " was left open (no OK or Cancel): it ends as Cancel");
         r->closedOK = false;
     }
-    if (!r->closedOK) return 2;
+    if (!r->closedOK) {
+        // A Cancel leaves the dialog as it was when it opened, for the next time.
+        RestoreControls(r, before);
+        return 2;
+    }
     saveToContainers(r);
     reloadDetailViews(d);
     return 1;
@@ -814,7 +881,7 @@ void PrintDialog::LoadPreset(const cf::Value& settings) {
     Impl& d = *impl_;
     if (d.closed || !d.modal.empty() || !settings.is(cf::Type::Dictionary)) return;
     PMPrintSettings ticket = &d.print->printSettings;
-    for (const auto& [key, value] : *settings.asDictionary()) ticket->set(key, value);
+    CopyIntoJobTicket(ticket, settings);
     for (ViewRecord* r : Panes()) loadView(r, ticket, true);
     for (ViewRecord* r : SubWindows()) loadView(r, ticket, true);
     for (ViewRecord* r : Panes()) UpdatePass(r, true);
@@ -861,6 +928,8 @@ int PrintDialog::Print() {
     for (const auto& p : d.plugins) {
         if (p->info.running && !p->plugin()->CMShouldPrint()) return 0;
     }
+    // A plug-in may have stored one with the common setter, which knows no containers.
+    DropRefusedJobTicketKeys(&d.print->printSettings);
     Close();
     return 1;
 }
@@ -894,6 +963,8 @@ std::vector<std::string> PrintDialog::Errors() const {
         out.push_back(std::to_string(impl_->print->unansweredAlerts) + " alert(s) got no answer");
     return out;
 }
+
+std::vector<std::string> PrintDialog::Warnings() const { return impl_->warnings; }
 
 std::vector<std::string> PrintDialog::ReleasedObjects() const { return impl_->released; }
 

@@ -28,6 +28,8 @@ struct ViewRecord {
     Control* hintIcon = nullptr;
     ConstraintPassState rulePass;
     ConstraintPassState ppdPass;
+    ConstraintPassState plistPass;  // the settings files' rules (the constraint help table)
+    std::string lastChosen;         // the value the user chose last: the help record's name
     Control* editing = nullptr;  // the field being typed in
     bool running = false;        // a modal run is on
     bool closed = false;         // SpCloseWindow: was called in this run
@@ -75,6 +77,7 @@ struct PrintDialog::Impl {
     ViewRecord* shownPane = nullptr;
     std::vector<ViewRecord*> modal;  // running sub-dialogs, innermost last
     std::vector<std::string> errors;
+    std::vector<std::string> warnings;
     std::vector<std::string> released;
     std::vector<PendingAlertEnd> pendingAlertEnds;
     bool closed = false;
@@ -82,6 +85,7 @@ struct PrintDialog::Impl {
     // Services the base classes reach through their records.
     ZRSession SessionOf(const PluginRecord* plugin) const;
     void Error(std::string text) { errors.push_back(std::move(text)); }
+    void Warning(std::string text) { warnings.push_back(std::move(text)); }
 };
 
 // The framework side of the base classes' services (Dialog.cpp).

@@ -54,6 +54,25 @@ cf::Value conversionEntry(ZRSession session, const std::string& key, const cf::V
 
 }  // namespace
 
+namespace pde {
+
+bool IsRefusedInJobTicket(const std::string& key) { return refusedInJobTicket(key); }
+
+void CopyIntoJobTicket(PMPrintSettings ticket, const cf::Value& settings) {
+    const cf::Dictionary* entries = settings.asDictionary();
+    if (!ticket || !entries) return;
+    for (const auto& [key, value] : *entries) {
+        if (!refusedInJobTicket(key)) ticket->set(key, value);
+    }
+}
+
+void DropRefusedJobTicketKeys(PMPrintSettings ticket) {
+    if (!ticket) return;
+    for (const char* key : kNeverInJobTicket) ticket->remove(key);
+}
+
+}  // namespace pde
+
 int PDECustomGetJobTicketPPDDict(ZRSession session, const std::string& key, cf::Value* out) {
     if (!out) return -1;
     cf::Value value = ZRDictionaryGetValue(PDECoreGetPrintSettingZRDictionary(session), key);

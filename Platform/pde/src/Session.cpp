@@ -5,10 +5,13 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
+#include <optional>
 
 #include "PPDFile.h"
 #include "SessionRecord.h"
 #include "common/CFUtilities.h"
+#include "pde/JobTicket.h"
 #include "common/SystemInfo.h"
 #include "pde/SettingsFiles.h"
 #include "zr_paths.h"
@@ -53,6 +56,21 @@ Paths Paths::Installed() {
     return p;
 }
 
+namespace {
+std::mutex processPathsLock;
+std::optional<Paths> processPaths;
+}  // namespace
+
+Paths Paths::Process() {
+    std::lock_guard<std::mutex> hold(processPathsLock);
+    return processPaths ? *processPaths : Installed();
+}
+
+void Paths::SetProcess(const Paths& paths) {
+    std::lock_guard<std::mutex> hold(processPathsLock);
+    processPaths = paths;
+}
+
 UiDriver::~UiDriver() = default;
 void UiDriver::runModal(ModalRun&) {}
 void UiDriver::waitShown(WaitingRun&) {}
@@ -64,7 +82,7 @@ std::shared_ptr<PrintSession> CreatePrintSession(const PrintSessionSetup& setup)
     print->paths = setup.paths;
     print->driver = setup.driver;
     print->deviceUri = setup.deviceUri;
-    if (setup.printSettings.is(cf::Type::Dictionary)) print->printSettings = cf::MutableDictionary(setup.printSettings);
+    CopyIntoJobTicket(&print->printSettings, setup.printSettings);
 
     print->ppd = OpenPPDFile(setup.ppdPath);
     if (print->ppd) print->productName = CreateProductNameCFStringFromPPD(print->ppd->get());

@@ -173,6 +173,37 @@ cf::Value ProductFilePath(const std::string& dir, const cf::Value& product, cons
     return cf::Value::string(dir + "/" + *p + (suffix ? suffix : ""));
 }
 
+std::string DescribeSettingsFileProblem(const Paths& paths, const cf::Value& product, const cf::Value& queue,
+                                        bool admin, bool writing) {
+    const char* which = admin ? "the administrator's settings file" : "the user's settings file";
+    const std::string* p = product.asString();
+    const std::string* q = queue.asString();
+    if (!p) return "the queue is not a queue of this driver, so it has no settings file";
+    if (!IsSafeFileName(*p)) return "the product name \"" + *p + "\" cannot name a settings file";
+    if (!q || !IsSafeFileName(*q)) return "the queue name \"" + (q ? *q : std::string()) + "\" cannot name a settings file";
+    const std::string& root = admin ? paths.adminPreferencesDir : paths.userPreferencesDir;
+    if (root.empty()) return std::string("there is no folder for ") + which;
+    cf::Value path = admin ? AdminPListPath(paths, product, queue) : UserPListPath(paths, product, queue);
+    const std::string& file = *path.asString();
+    struct stat st {};
+    if (lstat(file.c_str(), &st) == 0) {
+        if (S_ISLNK(st.st_mode)) return std::string(which) + " " + file + " is a symbolic link";
+        if (S_ISDIR(st.st_mode)) return std::string(which) + " " + file + " is a folder";
+        if (!S_ISREG(st.st_mode)) return std::string(which) + " " + file + " is not a regular file";
+        if (!writing && access(file.c_str(), R_OK) != 0)
+            return std::string(which) + " " + file + " cannot be read: " + strerror(errno);
+        if (!writing && !ReadPropertyListNoFollow(file).is(cf::Type::Dictionary))
+            return std::string(which) + " " + file + " is not a property list of settings";
+    }
+    if (writing) {
+        if (!IsPathWritable(file)) return std::string(which) + " " + file + " cannot be written here";
+        const std::string& keyPath = admin ? paths.adminSealKeyPath : paths.userSealKeyPath;
+        return std::string(which) + " " + file + " could not be written; its secrets need the seal key " + keyPath +
+               ", which is missing, not its owner's, or open to others";
+    }
+    return std::string(which) + " " + file + " cannot be read";
+}
+
 cf::Value ReadPropertyListNoFollow(const std::string& path) {
     return path.empty() ? cf::Value() : cf::readPropertyListNoFollow(path);
 }
@@ -180,11 +211,11 @@ cf::Value ReadPropertyListNoFollow(const std::string& path) {
 }  // namespace pde
 
 cf::Value CreateUserPListPathString(const cf::Value& product, const cf::Value& queue) {
-    return pde::UserPListPath(pde::Paths::Installed(), product, queue);
+    return pde::UserPListPath(pde::Paths::Process(), product, queue);
 }
 
 cf::Value CreateAdminPListPathString(const cf::Value& product, const cf::Value& queue) {
-    return pde::AdminPListPath(pde::Paths::Installed(), product, queue);
+    return pde::AdminPListPath(pde::Paths::Process(), product, queue);
 }
 
 bool IsUserPListWritable(const cf::Value& product, const cf::Value& queue) {
@@ -198,7 +229,7 @@ bool IsAdminPListWritable(const cf::Value& product, const cf::Value& queue) {
 }
 
 cf::Value CreateUserPListDictionary(const cf::Value& product, const cf::Value& queue) {
-    return pde::ReadUserPList(pde::Paths::Installed(), product, queue);
+    return pde::ReadUserPList(pde::Paths::Process(), product, queue);
 }
 
 ZRSettingsOwner CreateUserPlistZRDictionaryArgument(ZRSession session) {
@@ -235,7 +266,7 @@ int WriteAdminPlistDictionaryArgument(ZRSession session, PMPrintSettings diction
 
 int WriteDictionaryToPlistFile(const cf::Value& dictionary, const cf::Value& path, const cf::Value& product,
                                const cf::Value& queue) {
-    pde::Paths paths = pde::Paths::Installed();
+    pde::Paths paths = pde::Paths::Process();
     cf::Value expected = pde::AdminPListPath(paths, product, queue);
     if (expected.isNull() || !(expected == path)) return -1;
     return pde::WriteAdminPList(paths, product, queue, dictionary);
@@ -245,7 +276,7 @@ int WriteZRDictionaryToPlistFile(PMPrintSettings settings, const cf::Value& path
     const std::string* p = path.asString();
     if (!settings || !p) return -1;
     // The path must be one of the two settings files: <root>/<product>/<queue>.plist.
-    pde::Paths paths = pde::Paths::Installed();
+    pde::Paths paths = pde::Paths::Process();
     const std::string suffix = ".plist";
     for (bool admin : {true, false}) {
         const std::string& root = admin ? paths.adminPreferencesDir : paths.userPreferencesDir;
@@ -290,9 +321,9 @@ cf::Value MyEntryPListCreateCustomDictionaryArgument(const cf::Value& product, Z
 }
 
 cf::Value PDECoreCopyPDEPlistPathString(const cf::Value& product) {
-    return pde::ProductFilePath(pde::Paths::Installed().pdePlistDir, product, ".plist");
+    return pde::ProductFilePath(pde::Paths::Process().pdePlistDir, product, ".plist");
 }
 
 cf::Value PDECoreCopyPictDirectoryPathString(const cf::Value& product) {
-    return pde::ProductFilePath(pde::Paths::Installed().pictureDir, product, "");
+    return pde::ProductFilePath(pde::Paths::Process().pictureDir, product, "");
 }

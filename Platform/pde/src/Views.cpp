@@ -38,8 +38,8 @@ void PDEView::CMPostUIUpdate() {}
 void PDEView::CMActEvent(Control*, int32_t, bool*) {}
 bool PDEView::CMIsPPDConstraint() { return true; }
 bool PDEView::CMIsPlistConstraint() { return true; }
-void PDEView::CMPostUpdateUIConstraintsPLISTArgument(void*, const _KEYTABLE_UICST_PPD*, int32_t, ZRSession, void*,
-                                                     bool) {}
+void PDEView::CMPostUpdateUIConstraintsPLISTArgument(PDEControlTableRef, const _KEYTABLE_UICST_PPD*, int32_t,
+                                                     ZRSession, ConstraintHelpRecord*, bool) {}
 bool PDEView::CMPreSaveValues(int32_t) { return true; }
 int32_t PDEView::CMSaveValues(PMPrintSettings, int32_t) { return 0; }
 int32_t PDEView::CMLoadValues(PMPrintSettings settings, int32_t container, bool) {

@@ -1,6 +1,8 @@
 // The framework's driver of the CM hooks, checked against the calls the
 // trace bundle records.
 #include <gtest/gtest.h>
+#include <filesystem>
+#include <functional>
 
 #include "TestSupport.h"
 #include "TraceSupport.h"
@@ -365,6 +367,93 @@ TEST_F(DialogTest, TheOutlineListsSubDialogsAndOpensOneOnADoubleClick) {
     EXPECT_EQ(PDEControlDataControl(PDEControlDataGetByID(dialog->Info(dialog->SubWindows().front()).table, 2005))->text, "");
     outline.terminate();
     EXPECT_TRUE(outline.Items().empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DialogTest, CancelInASubDialogLeavesItAsItWasForTheNextOpening) {
+    ASSERT_EQ(Open(), 1);
+    ASSERT_EQ(dialog->ShowPane(Pane(), &error), 0);
+    QueueOK("Bob");
+    ASSERT_EQ(dialog->Press(Pane(), 1004, &error), 0) << error;
+    ASSERT_EQ(Ticket("TraceName"), "Bob");
+
+    // Edits that end in Cancel: typed and pushed, and only typed.
+    driver.modalActions.push_back([this](pde::ModalRun& run) {
+        EXPECT_EQ(dialog->SetControl(run.View(), 2005, "Carol", &error), 0) << error;
+        EXPECT_EQ(dialog->SetControl(run.View(), 2003, "on", &error), 0) << error;
+        EXPECT_EQ(dialog->Press(run.View(), 2002, &error), 0) << error;
+    });
+    ASSERT_EQ(dialog->Press(Pane(), 1004, &error), 0) << error;
+    EXPECT_EQ(Ticket("TraceName"), "Bob");
+
+    // Opened again, it shows what was saved, and a plain OK saves that.
+    driver.modalActions.push_back([this](pde::ModalRun& run) {
+        EXPECT_EQ(ControlOf(run.View(), 2005)->text, "Bob");
+        EXPECT_EQ(ControlOf(run.View(), 2003)->state, 0);
+        EXPECT_EQ(dialog->Press(run.View(), 2001, &error), 0) << error;
+    });
+    ASSERT_EQ(dialog->Press(Pane(), 1004, &error), 0) << error;
+    EXPECT_EQ(Ticket("TraceName"), "Bob");
+    EXPECT_TRUE(UserPList().get("TraceName").isNull()) << "the save box stayed off";
+}
+
+TEST_F(DialogTest, TheAdministratorsKeyNeverComesInThroughStartingSettingsOrAPreset) {
+    cf::MutableDictionary settings;
+    settings.set("CustomAESKeyInfo", Str("start-key"));
+    settings.set("ZRInputSlot", Str("Tray1"));
+    ASSERT_EQ(Open(settings.build()), 1);
+    EXPECT_EQ(Ticket("CustomAESKeyInfo"), "<none>");
+    EXPECT_EQ(Ticket("ZRInputSlot"), "Tray1");
+
+    cf::MutableDictionary preset;
+    preset.set("CustomAESKeyInfo", Str("preset-key"));
+    preset.set("ZRInputSlot", Str("Manual"));
+    dialog->LoadPreset(preset.build());
+    EXPECT_EQ(Ticket("CustomAESKeyInfo"), "<none>");
+    EXPECT_EQ(Ticket("ZRInputSlot"), "Manual");
+    // The common setter knows no containers: Print takes it out again.
+    ZRDictionarySetValue(dialog->PrintSettings(), "CustomAESKeyInfo", Str("set-key"));
+    ASSERT_EQ(dialog->Print(), 1);
+    EXPECT_EQ(Ticket("CustomAESKeyInfo"), "<none>");
+}
+
+TEST_F(DialogTest, AUserSettingsFileThatCannotBeUsedIsAWarningAndTheJobStillPrints) {
+    const std::string file = paths.userPreferencesDir + "/VELORAN 48Q-5t/Office.plist";
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        const char* named;
+    };
+    const Case cases[] = {
+        {"a folder", [&] { std::filesystem::create_directories(file); }, "is a folder"},
+        {"garbage", [&] { WriteTextFile(file, "not a property list"); }, "is not a property list"},
+        {"a link",
+         [&] {
+             WriteTextFile(dir.path() + "/elsewhere.plist", "<plist/>");
+             std::filesystem::create_directories(paths.userPreferencesDir + "/VELORAN 48Q-5t");
+             std::filesystem::create_symlink(dir.path() + "/elsewhere.plist", file);
+         },
+         "is a symbolic link"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(paths.userPreferencesDir);
+        c.make();
+        ASSERT_EQ(Open(), 1);
+        ASSERT_EQ(dialog->ShowPane(Pane(), &error), 0);
+        QueueOK("Bob", true);
+        ASSERT_EQ(dialog->Press(Pane(), 1004, &error), 0) << error;
+        ASSERT_EQ(dialog->Print(), 1);
+        EXPECT_TRUE(dialog->Errors().empty()) << dialog->Errors()[0];
+        ASSERT_FALSE(dialog->Warnings().empty());
+        EXPECT_NE(dialog->Warnings()[0].find(c.named), std::string::npos) << dialog->Warnings()[0];
+        EXPECT_NE(dialog->Warnings()[0].find(file), std::string::npos) << dialog->Warnings()[0];
+        EXPECT_EQ(Ticket("TraceName"), "Bob");
+        dialog->Close();
+    }
 }
 
 }  // namespace

@@ -195,4 +195,28 @@ TEST_F(SettingsFilesTest, DriverDataIsReadFromItsFolders) {
     EXPECT_EQ(PDECoreCopyPictDirectoryPathString(Str("a/b")), cf::Value());
 }
 
+TEST_F(SettingsFilesTest, TheFunctionsWithoutASessionUseTheRootsTheHostSetForTheProcess) {
+    // In a child, so the other tests keep the installed roots.
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        pde::Paths::SetProcess(paths);
+        cf::MutableDictionary d;
+        d.set("A", Str("b"));
+        bool same = CreateUserPListPathString(product, queue) == pde::UserPListPath(paths, product, queue) &&
+                    CreateAdminPListPathString(product, queue) == pde::AdminPListPath(paths, product, queue) &&
+                    IsUserPListWritable(product, queue) && IsAdminPListWritable(product, queue) &&
+                    WriteUserPlistZRDictionaryArgument(session, &d) == 0 &&
+                    CreateUserPListDictionary(product, queue).get("A") == Str("b") &&
+                    WriteDictionaryToPlistFile(d.build(), pde::AdminPListPath(paths, product, queue), product, queue) == 0 &&
+                    PDECoreCopyPDEPlistPathString(product) == Str((paths.pdePlistDir + "/VELORAN 48Q-5t.plist").c_str()) &&
+                    PDECoreCopyPictDirectoryPathString(product) == Str((paths.pictureDir + "/VELORAN 48Q-5t").c_str());
+        _exit(same ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "a path function disagrees with the session";
+}
+
 }  // namespace

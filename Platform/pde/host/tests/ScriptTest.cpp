@@ -3,12 +3,15 @@
 // script instead of waiting for a person.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <sstream>
 
 #include "Script.h"
 #include "TestSupport.h"
 #include "TraceSupport.h"
+#include "pde/ControlData.h"
 #include "pde/JobOptions.h"
+#include "pde/Pictures.h"
 
 using namespace pdetest;
 
@@ -23,7 +26,8 @@ struct ScriptRun {
 
 class ScriptTest : public ::testing::Test {
 protected:
-    ScriptRun RunScript(const std::vector<std::string>& lines, const cf::Value& settings = cf::Value()) {
+    ScriptRun RunScript(const std::vector<std::string>& lines, const cf::Value& settings = cf::Value(),
+                        const std::function<void(pde::PrintDialog&)>& before = nullptr) {
         std::ostringstream out;
         pdehost::ScriptRunner runner(lines, "test.script", out);
         pde::PrintSessionSetup setup;
@@ -36,6 +40,7 @@ protected:
         std::string error;
         EXPECT_EQ(dialog.LoadBundle(kTraceBundle, &error), 1) << error;
         runner.Attach(&dialog);
+        if (before) before(dialog);
         ScriptRun run;
         run.result = runner.Run();
         run.error = runner.Error();
@@ -109,6 +114,26 @@ TEST_F(ScriptTest, APrintThatAPlugInCancelsIsReported) {
     EXPECT_EQ(run.result, pdehost::ScriptRunner::kCancelled) << run.error;
     EXPECT_NE(run.output.find("the print was cancelled"), std::string::npos);
     EXPECT_TRUE(run.options.isNull());
+}
+
+TEST_F(ScriptTest, AControlsPictureIsWrittenToAPNGFileForAPersonToLookAt) {
+    auto picture = std::make_shared<pde::Image>();
+    picture->width = 2;
+    picture->height = 1;
+    picture->rgba = {255, 0, 0, 255, 0, 0, 255, 255};
+    const std::string file = dir.path() + "/hint.png";
+    ScriptRun run = RunScript({"pane Trace", "show", "picture oHint " + file, "picture oText " + file + ".none"}, cf::Value(),
+                              [&](pde::PrintDialog& dialog) {
+                                  pde::ViewRecord* pane = dialog.Panes().front();
+                                  PDEControlDataGetByID(dialog.Info(pane).table, 1008)->control->picture = picture;
+                              });
+    EXPECT_EQ(run.result, pdehost::ScriptRunner::kError);
+    EXPECT_NE(run.output.find("1008 stxt [hidden] =  picture 2x1\n"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("\npicture 2x1\n"), std::string::npos) << run.output;
+    EXPECT_NE(run.error.find("test.script:4: the control shows no picture"), std::string::npos) << run.error;
+    CGImageRef written = MyCreateImageFromURL(cf::Value::string(file));
+    ASSERT_NE(written, nullptr);
+    EXPECT_EQ(written->rgba, picture->rgba);
 }
 
 }  // namespace

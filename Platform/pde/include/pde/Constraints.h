@@ -52,6 +52,10 @@ bool ConstraintRuleHolds(const ConstraintRule& rule,
                          const std::function<ConstraintKeyValue(const ConstraintItem&)>& valueOf,
                          TokenDialect dialect = TokenDialect::Framework);
 
+// What a condition sees of the job for key: its value (else the PPD default),
+// else its number in the print settings or the page format, else 0.
+ConstraintKeyValue ConstraintJobValueOf(ZRSession session, const std::string& key);
+
 // Number of rules before the end rule (kind 1023); at most kCstMaxRules are looked at.
 constexpr int32_t kCstMaxRules = 4096;
 int32_t ConstraintRuleCount(const ConstraintRule* rules);

@@ -170,6 +170,9 @@ public:
     // What went wrong that the caller did not see as a result (dialogs left
     // open, alerts nobody answered, views that could not be set up).
     std::vector<std::string> Errors() const;
+    // What went wrong beside the job: settings files that could not be read
+    // or written. The job is not affected.
+    std::vector<std::string> Warnings() const;
     // The nib objects released so far, by name, in order.
     std::vector<std::string> ReleasedObjects() const;
 

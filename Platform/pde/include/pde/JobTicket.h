@@ -22,6 +22,15 @@ enum ContainerType : int32_t {
     kContainerAdminPList = 3,
 };
 
+namespace pde {
+// Keys that never go into the job's settings (the administrator's custom key).
+bool IsRefusedInJobTicket(const std::string& key);
+// Copies every entry of a settings dictionary into the job's settings but the refused keys.
+void CopyIntoJobTicket(PMPrintSettings ticket, const cf::Value& settings);
+// Takes the refused keys out of the job's settings (before the job options are made).
+void DropRefusedJobTicketKeys(PMPrintSettings ticket);
+}  // namespace pde
+
 // The job's value of key, else its PPD default. 0 with *out set, -1 when neither exists.
 int PDECustomGetJobTicketPPDDict(ZRSession session, const std::string& key, cf::Value* out);
 // Stores a text into the job's print settings; 0, or -1 for a key that never goes there.

@@ -13,6 +13,8 @@
 
 namespace pde {
 
+struct Image;  // pde/Pictures.h
+
 // A named picture. The name is the resource path the plug-in asked for
 // ("pv/JobManage/Jobmanagement_print"); code is its fallback icon code.
 struct Icon {
@@ -51,6 +53,7 @@ public:
     std::vector<ControlItem> items; // pop-up entries or radio cells
     bool enabled = true;
     IconRef icon;
+    std::shared_ptr<const Image> picture;  // what a picture control shows; null for none
 };
 
 }  // namespace pde

@@ -33,6 +33,11 @@ struct Paths {
 
     // The system's paths, the user's own below the home folder.
     static Paths Installed();
+    // The paths of this process, which the functions without a session use:
+    // what SetProcess gave, else Installed(). The host sets them once, before
+    // any session, to the paths it gives its sessions.
+    static Paths Process();
+    static void SetProcess(const Paths& paths);
 };
 
 // An alert the framework asks the UI driver to answer.
@@ -97,13 +102,17 @@ int SessionUnansweredAlerts(ZRSession session);
 
 }  // namespace pde
 
+struct ConstraintHelpTable;  // pde/ConstraintHelp.h
+
 // The framework's own record of the print session.
 struct PDECoreContext {
     cf::Value encodeKeys;         // JobTicketEncodeType: keys stored as hexadecimal text
     cf::Value desKeys;            // JobTicketDesType
     cf::Value aesKeys;            // JobTicketAesType: enciphered with the custom key when it is on
     cf::Value convertDictionary;  // the paper-type conversion (MIBCustom of UserPList), or null
-    void* constraintHelpTable = nullptr;  // the UI constraint help table; none is built yet
+    // The constraint help tables (pde/ConstraintHelp.h); null until built.
+    std::shared_ptr<const ConstraintHelpTable> constraintHelpTable;    // for the UI
+    std::shared_ptr<const ConstraintHelpTable> constraintHelpTableNoUI; // without hint rules
 };
 
 // Session.

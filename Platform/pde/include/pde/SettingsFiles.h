@@ -30,7 +30,7 @@ namespace pde {
 bool IsSafeFileName(const std::string& name);
 
 // The same services with explicit paths; the functions below use the
-// installed paths, or the session's.
+// process's paths (Paths::Process()), or the session's.
 cf::Value UserPListPath(const Paths& paths, const cf::Value& product, const cf::Value& queue);
 cf::Value AdminPListPath(const Paths& paths, const cf::Value& product, const cf::Value& queue);
 cf::Value ReadUserPList(const Paths& paths, const cf::Value& product, const cf::Value& queue);
@@ -39,6 +39,11 @@ int WriteUserPList(const Paths& paths, const cf::Value& product, const cf::Value
 int WriteAdminPList(const Paths& paths, const cf::Value& product, const cf::Value& queue, const cf::Value& dict);
 bool IsPathWritable(const std::string& path);  // the file, or the folder it would be made in
 cf::Value ProductFilePath(const std::string& dir, const cf::Value& product, const char* suffix);
+
+// Why the user's (or with admin the administrator's) settings file cannot be
+// read, or with writing written: names the file and what is wrong with it.
+std::string DescribeSettingsFileProblem(const Paths& paths, const cf::Value& product, const cf::Value& queue,
+                                        bool admin, bool writing);
 
 // A property list read without following a symbolic link; null for anything broken.
 cf::Value ReadPropertyListNoFollow(const std::string& path);

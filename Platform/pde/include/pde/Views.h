@@ -22,6 +22,7 @@
 #include "pde/Tables.h"
 
 class ZRSubWindow;
+struct ConstraintHelpRecord;  // pde/ConstraintHelp.h
 
 namespace pde {
 
@@ -58,9 +59,12 @@ public:
     virtual void CMActEvent(Control* sender, int32_t controlID, bool* outDoUpdate);
     virtual bool CMIsPPDConstraint();   // default YES
     virtual bool CMIsPlistConstraint(); // default YES
-    virtual void CMPostUpdateUIConstraintsPLISTArgument(void* ruleContext, const _KEYTABLE_UICST_PPD* keyTable,
-                                                        int32_t tableCount, ZRSession session, void* help,
-                                                        bool isUI);
+    // Called in every update pass of a view with a control table, after the
+    // framework's own passes: ruleContext is the view's control table, help
+    // the pass's help record (pde/ConstraintHelp.h), isUI YES.
+    virtual void CMPostUpdateUIConstraintsPLISTArgument(PDEControlTableRef ruleContext,
+                                                        const _KEYTABLE_UICST_PPD* keyTable, int32_t tableCount,
+                                                        ZRSession session, ConstraintHelpRecord* help, bool isUI);
 
     // Saving and loading.
     virtual bool CMPreSaveValues(int32_t container);  // default YES

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "pde/Alerts.h"
+#include "pde/ConstraintHelp.h"
 #include "pde/Constraints.h"
 #include "pde/ControlData.h"
 #include "pde/Device.h"
@@ -11,8 +12,10 @@
 #include "pde/Objects.h"
 #include "pde/PPD.h"
 #include "pde/PageNumbers.h"
+#include "pde/Pictures.h"
 #include "pde/Session.h"
 #include "pde/SettingsFiles.h"
 #include "pde/Tables.h"
 #include "pde/Text.h"
+#include "pde/TrayRecords.h"
 #include "pde/Waiting.h"

@@ -60,9 +60,11 @@ public:
         log("CMIsPlistConstraint");
         return true;
     }
-    void CMPostUpdateUIConstraintsPLISTArgument(void*, const _KEYTABLE_UICST_PPD*, int32_t, ZRSession, void*,
-                                                bool) override {
-        log("CMPostUpdateUIConstraintsPLISTArgument");
+    void CMPostUpdateUIConstraintsPLISTArgument(PDEControlTableRef ruleContext, const _KEYTABLE_UICST_PPD*, int32_t,
+                                                ZRSession, ConstraintHelpRecord* help, bool) override {
+        // The rule context is the view's own control table, with a help record.
+        log(std::string("CMPostUpdateUIConstraintsPLISTArgument") +
+            (ruleContext == table_ && help ? "" : "(without its rule context)"));
     }
     void CMActEvent(pde::Control*, int32_t controlID, bool*) override {
         log("CMActEvent(" + std::to_string(controlID) + ")");
@@ -121,6 +123,7 @@ protected:
     void log(const std::string& what) { note(name_ + "." + what); }
     std::string name_;
     void* context_ = nullptr;
+    PDEControlTableRef table_ = nullptr;  // the registered control table
     ZRSubWindow* dialog_ = nullptr;
 };
 
@@ -248,7 +251,7 @@ public:
             {1010, oPunch, kControlKindCheckBox, "PunchSet"},
             {0, nullptr, 0, nullptr},
         };
-        SpInitControls(table);
+        this->table_ = this->SpInitControls(table);
     }
     void CMSetHintInfo(pde::Control** text, pde::Control** icon) override {
         Traced::CMSetHintInfo(text, icon);
@@ -296,7 +299,7 @@ public:
     void CMMakeCTLtable() override {
         Traced::CMMakeCTLtable();
         const ControlTableEntry table[] = {{2101, oSlot, kControlKindPopupButton, "ZRInputSlot"}, {0, nullptr, 0, nullptr}};
-        SpInitControls(table);
+        this->table_ = this->SpInitControls(table);
     }
     pde::Outlet<pde::Control> oSlot{this, "oSlot"};
 };
@@ -316,7 +319,7 @@ public:
             {2005, oName, kControlKindEditText, "TraceName"},
             {0, nullptr, 0, nullptr},
         };
-        SpInitControls(table, 2001, 2002);
+        this->table_ = this->SpInitControls(table, 2001, 2002);
     }
     void CMSetSaveControlID(int32_t* save, int32_t* dontShow) override {
         Traced::CMSetSaveControlID(save, dontShow);
