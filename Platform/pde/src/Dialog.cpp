@@ -526,6 +526,10 @@ void SummaryOf(ViewRecord* r, cf::MutableArray* labels, cf::MutableArray* values
         values->append(valueText(r, d));
         if (rows[i].custom) r->view->CMSummary(rows[i], labels, values, indent);
     }
+    // An end row marked custom lets the view add lines after its table's.
+    int32_t end = 0;
+    while (end < 4096 && rows[end].controlID != 0) ++end;
+    if (end < 4096 && rows[end].custom) r->view->CMSummary(rows[end], labels, values, indent);
 }
 
 int32_t RunSubWindow(ViewRecord* r, View*, bool useDontShow) {

@@ -31,7 +31,8 @@
 //     YES), then CMSaveValues:ContainerType:; container 1, then container 2
 //     when CMIsSavePreference: says YES.
 //  7. Summaries: CMSummaryTable, then CMSummary:Label:Value:IndentOn: for
-//     each row marked custom, after the row's own line.
+//     each row marked custom, after the row's own line, and for the end
+//     row when it is marked custom, after all of them.
 //  8. Print: every pane is saved (container 1, and 2 when it asks), then
 //     CMShouldPrint on each running plug-in object in load order; the first
 //     NO cancels the print and the dialog stays open.
