@@ -59,11 +59,12 @@ class TonalityTest : public ::testing::Test {
 protected:
     void SetUp() override { pde::Paths::SetProcess(paths); }
 
-    void Open(const char* pane, const char* sheet, const cf::Value& settings = cf::Value()) {
+    void Open(const char* pane, const char* sheet, const cf::Value& settings = cf::Value(),
+              const std::string& ppd = kPpd) {
         WritePlist(paths.customInfoDir + "/VELORAN 48Q-5t.plist", cf::Value::dictionary({{"Tonality", variants(pane, sheet)}}));
         pde::PrintSessionSetup setup;
         setup.queueName = "Office";
-        setup.ppdPath = kPpd;
+        setup.ppdPath = ppd;
         setup.paths = paths;
         setup.driver = &driver;
         setup.printSettings = settings;
@@ -151,7 +152,8 @@ TEST_F(TonalityTest, EachVariantShowsItsControlsAndTables) {
             PDEControlDataRef d = PDEControlDataGetByIndex(info.table, static_cast<int32_t>(i));
             EXPECT_EQ(PDEControlDataID(d), v.paneIDs[i]);
             EXPECT_NE(PDEControlDataControl(d), nullptr) << v.paneIDs[i] << ": the nib connects every outlet";
-            EXPECT_TRUE(PDEControlDataInitEnable(d) || d->key.empty()) << d->key << ": the PPD offers it";
+            EXPECT_TRUE(PDEControlDataInitEnable(d) || d->key.empty() || d->key == "ColorModel")
+                << d->key << ": the PPD offers it";
         }
         int32_t count = 0;
         ASSERT_NE(info.view->CMPPDKeyTable(&count), nullptr);
@@ -259,8 +261,16 @@ TEST_F(TonalityTest, SummaryFollowsThePaneWithTheSheetsLines) {
     EXPECT_NE(std::find(text.begin(), text.end(), "    Simulation: "), text.end());
 }
 
+// The driver's PPD leaves the CUPS colour model out (libcups's mapping of
+// print-color-mode onto it leaks in the filter); a PPD may have it.
 TEST_F(TonalityTest, APresetNeverChangesTheColourModel) {
-    Open("3M", "2M");
+    std::string ppd = ReadTextFile(kPpd);
+    size_t at = ppd.find("*CloseGroup: Tonality");
+    ASSERT_NE(at, std::string::npos);
+    ppd.insert(at, "*OpenUI *ColorModel/Color Model: PickOne\n*DefaultColorModel: CMYK\n"
+                   "*ColorModel CMYK/Color: \"\"\n*ColorModel Gray/Grayscale: \"\"\n*CloseUI: *ColorModel\n");
+    WriteTextFile(dir.path() + "/colour-model.ppd", ppd);
+    Open("3M", "2M", cf::Value(), dir.path() + "/colour-model.ppd");
     dialog->LoadPreset(cf::Value::dictionary({{"ColorModel", Str("Gray")}, {"SelectColor", Str("Grayscale")}}));
     pde::ViewInfo info = dialog->Info(pane);
     EXPECT_EQ(PDEControlDataGetByID(info.table, 1001)->setting, Str("Grayscale"));
