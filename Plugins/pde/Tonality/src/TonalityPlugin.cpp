@@ -1,5 +1,6 @@
 #include <new>
 
+#include "ImageDetailView.h"
 #include "Tonality.h"
 #include "TonalityTables.h"
 
@@ -88,5 +89,6 @@ extern "C" ZR_PDE_EXPORT int ZRPDERegisterClasses(pde::ClassRegistrar* registrar
     failed |= registrar->Add<QualityAdjDlg2M>(IMAGE_CLASS("QualityAdjDlg2M"));
     failed |= registrar->Add<QualityAdjDlg3M>(IMAGE_CLASS("QualityAdjDlg3M"));
     failed |= registrar->Add<QualityAdjDlg4M>(IMAGE_CLASS("QualityAdjDlg4M"));
+    failed |= registrar->Add<ImageDetailView1>(IMAGE_CLASS("ImageDetailView1"));
     return failed ? -1 : 0;
 }

@@ -77,7 +77,7 @@ TEST(TonalityEndToEnd, ColourModeAndQualityChoicesReachTheDeviceStream) {
          true, "1200\n1200\n1200\n"},
         {"full colour, the defaults otherwise",
          "pane Tonality\nset SelectColor Color\nprint\n",
-         {"@PJL SET COLORMODE = COLOR\n", "@PJL SET ORIGINALTYPE = MIXED\n", "@PJL SET RESOLUTION = 600\n",
+         {"@PJL SET COLORMODE = COLOR\n", "@PJL SET ORIGINALTYPE = DOCUMENT\n", "@PJL SET RESOLUTION = 600\n",
           "@PJL SET ECONOMODE = OFF\n"},
          false, "72\n72\n72\n"},
     };

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <tiffio.h>
 
 #include <deque>
 #include <functional>
@@ -11,6 +12,7 @@
 #include "StoreSession.h"
 #include "TestSupport.h"
 #include "pde/Dialog.h"
+#include "pde/Pictures.h"
 #include "pde/PlugIn.h"
 #include "pde/SettingsFiles.h"
 #include "pde/Views.h"
@@ -254,7 +256,7 @@ TEST_F(TonalityTest, SummaryFollowsThePaneWithTheSheetsLines) {
     for (const auto& l : lines) text.push_back(l.label + ": " + l.value);
     ASSERT_GE(text.size(), 4u);
     EXPECT_EQ(text[0], "Color Mode: Auto Color");
-    EXPECT_EQ(text[1], "Original Type: Text and Photo");
+    EXPECT_EQ(text[1], "Original Type: Document");
     EXPECT_EQ(text[2], "Quality Adjustment: ");
     EXPECT_NE(std::find(text.begin(), text.end(), "    Input Profile: Web.icc (ROM)"), text.end())
         << "a driver profile by its title";
@@ -285,4 +287,91 @@ TEST_F(TonalityTest, AUserSettingsFileThatCannotBeWrittenDisablesTheProfileManag
         EXPECT_FALSE(SheetControl(4502)->enabled);
         Key(false);
     });
+}
+
+// ---------------------------------------------------------------------------
+// The preview picture
+
+namespace {
+
+// A solid RGB TIFF, as the driver's pictures are.
+void writeTiff(const std::string& path, uint8_t r, uint8_t g, uint8_t b) {
+    TIFF* tif = TIFFOpen(path.c_str(), "w");
+    ASSERT_NE(tif, nullptr) << path;
+    const uint32_t w = 8, h = 6;
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, w);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, h);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 3);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, h);
+    std::vector<uint8_t> row(w * 3);
+    for (uint32_t x = 0; x < w; ++x) row[x * 3] = r, row[x * 3 + 1] = g, row[x * 3 + 2] = b;
+    for (uint32_t y = 0; y < h; ++y) TIFFWriteScanline(tif, row.data(), y, 0);
+    TIFFClose(tif);
+}
+
+uint32_t rgba(uint8_t r, uint8_t g, uint8_t b) { return uint32_t(r) << 24 | uint32_t(g) << 16 | uint32_t(b) << 8 | 0xFF; }
+
+}  // namespace
+
+class TonalityPreview : public TonalityTest {
+protected:
+    void SetUp() override {
+        TonalityTest::SetUp();
+        std::string folder = paths.pictureDir + "/VELORAN 48Q-5t/Tonality";
+        ASSERT_EQ(system(("mkdir -p '" + folder + "'").c_str()), 0);
+        writeTiff(folder + "/Photo_Mono.tif", 40, 40, 40);
+        writeTiff(folder + "/Auto.tif", 200, 30, 30);
+        writeTiff(folder + "/Web.tif", 30, 200, 30);
+        writeTiff(folder + "/DocPhoto_Mono.tif", 90, 90, 90);
+    }
+    pde::Control* Picture() {
+        EXPECT_EQ(dialog->DetailViews().size(), 1u);
+        pde::ViewInfo info = dialog->Info(dialog->DetailViews().front());
+        pde::OutletBase* outlet = info.detail->FindOutlet("oInfoSettingPicture");
+        return outlet ? dynamic_cast<pde::Control*>(outlet->Target()) : nullptr;
+    }
+    void Reload() { dialog->DetailRows(dialog->DetailViews().front()); }
+};
+
+TEST_F(TonalityPreview, ColourModeAndOriginalTypeChooseThePictureOnItsGreyGround) {
+    struct Case {
+        const char* color;
+        const char* original;
+        uint32_t pixel;  // the preview's top left pixel
+    } cases[] = {
+        {"Grayscale", "Photo", rgba(40, 40, 40)},
+        {"Color", "Document", rgba(200, 30, 30)},      // a document shows the automatic picture
+        {"Auto", "web", rgba(30, 200, 30)},            // case is not counted
+        {"Grayscale", "Document-Photo", rgba(90, 90, 90)},
+        {"Color", "Photo", rgba(153, 153, 153)},       // no such picture installed: the grey ground
+        {"Color", "Blueprint", rgba(153, 153, 153)},   // no preview for this original type
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.color) + " " + c.original);
+        Open("4M", "2M", cf::Value::dictionary({{"SelectColor", Str(c.color)}, {"OriginalImageType", Str(c.original)}}));
+        pde::Control* picture = Picture();
+        ASSERT_NE(picture, nullptr);
+        ASSERT_NE(picture->picture, nullptr);
+        EXPECT_EQ(picture->picture->width, 160);
+        EXPECT_EQ(picture->picture->height, 120);
+        EXPECT_EQ(picture->picture->pixel(0, 0), c.pixel);
+        EXPECT_EQ(picture->picture->pixel(159, 119), c.pixel) << "scaled over the whole view";
+        dialog.reset();
+    }
+}
+
+TEST_F(TonalityPreview, ADisabledViewVeilsANewPictureInWhite) {
+    Open("4M", "2M", cf::Value::dictionary({{"SelectColor", Str("Color")}, {"OriginalImageType", Str("Document")}}));
+    pde::Control* picture = Picture();
+    ASSERT_NE(picture, nullptr);
+    picture->enabled = false;
+    Reload();
+    EXPECT_EQ(picture->picture->pixel(0, 0), rgba(200, 30, 30)) << "an unchanged type is not drawn again";
+    ZRDictionarySetValue(dialog->PrintSettings(), "OriginalImageType", Str("Web"));  // the job changed
+    Reload();
+    // 30 % white over the picture.
+    EXPECT_EQ(picture->picture->pixel(10, 10), rgba(98, 217, 98));
 }
