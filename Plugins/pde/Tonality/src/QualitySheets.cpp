@@ -50,6 +50,11 @@ void addLine(cf::MutableArray* labels, cf::MutableArray* values, const std::stri
     values->append(cf::Value::string(value));
 }
 
+void indentLastLabel(cf::MutableArray* labels) {
+    cf::Value label = takeLast(labels);
+    labels->append(cf::Value::string("    " + textOf(label)));
+}
+
 std::string twinKey(const char* key, const char* suffix) { return std::string(key) + suffix; }
 
 }  // namespace
@@ -88,6 +93,15 @@ void QualityAdjDlg::appendControlLines(cf::MutableArray* labels, cf::MutableArra
         values->append(value.asString() ? value : cf::Value::string(""));
         CMSummary(_SummaryKeyTable{PDEControlDataID(d), nullptr, 1}, labels, values, indent);
     }
+}
+
+// The heading lines, then the controls' lines.
+void QualityAdjDlg::writeSummary(cf::MutableArray* labels, cf::MutableArray* values, const std::string& prefix,
+                                 bool indent) {
+    auto localized = [&](const char* item) { return textOf(SpLocalizedString(cf::Value::string(prefix + item))); };
+    addLine(labels, values, localized("Top"), "");
+    addLine(labels, values, "    " + localized("Text"), "");
+    appendControlLines(labels, values, indent);
 }
 
 void QualityAdjDlg::CMInitialize(void* context) {
@@ -176,14 +190,8 @@ void QualityAdjDlg4M::CMSummary(const _SummaryKeyTable& row, cf::MutableArray* l
                                 bool indent) {
     if (!labels || !values) return;
     auto localized = [&](const char* key) { return textOf(SpLocalizedString(cf::Value::string(key))); };
-    if (row.controlID == 0) {
-        addLine(labels, values, localized("QualityAdjustment4M_Top"), "");
-        addLine(labels, values, "    " + localized("QualityAdjustment4M_Text"), "");
-        appendControlLines(labels, values, indent);
-        return;
-    }
-    cf::Value label = takeLast(labels);
-    labels->append(cf::Value::string("    " + textOf(label)));
+    if (row.controlID == 0) return writeSummary(labels, values, "QualityAdjustment4M_", indent);
+    indentLastLabel(labels);
     if (row.controlID == 7002) addLine(labels, values, "    " + localized("QualityAdjustment4M_Photo"), "");
     if (row.controlID == 7104) addLine(labels, values, "    " + localized("QualityAdjustment4M_Figure"), "");
 }
@@ -364,14 +372,8 @@ void QualityAdjDlg2M::CMSummary(const _SummaryKeyTable& row, cf::MutableArray* l
     if (!labels || !values) return;
     std::string prefix = summaryPrefix();
     auto localized = [&](const char* item) { return textOf(SpLocalizedString(cf::Value::string(prefix + item))); };
-    if (row.controlID == 0) {
-        addLine(labels, values, localized("Top"), "");
-        addLine(labels, values, "    " + localized("Text"), "");
-        appendControlLines(labels, values, indent);
-        return;
-    }
-    cf::Value label = takeLast(labels);
-    labels->append(cf::Value::string("    " + textOf(label)));
+    if (row.controlID == 0) return writeSummary(labels, values, prefix, indent);
+    indentLastLabel(labels);
     if (selectedProfile(row.controlID)) {
         PDEControlDataRef d = dataOf(row.controlID);
         pde::Control* c = PDEControlDataControl(d);

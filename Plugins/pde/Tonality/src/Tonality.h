@@ -125,10 +125,6 @@ public:
     pde::Outlet<pde::Control> oOrgImageLabelText{this, "oOrgImageLabelText"};
     pde::Outlet<pde::Control> oBlackOverPrintLabelText{this, "oBlackOverPrintLabelText"};
     PDEControlTableRef mCTLtableRef = nullptr;
-
-protected:
-    // The rows 1006 to 1202 of the 3M table that the later variants share.
-    void appendSharedRows(std::vector<ControlTableEntry>* rows, bool withPoint4Character);
 };
 
 class ImageMain4M : public ImageMain3M {
@@ -184,6 +180,7 @@ protected:
     virtual Buttons buttons() const = 0;
     void registerControls(const ControlTableEntry* table);
     void appendControlLines(cf::MutableArray* labels, cf::MutableArray* values, bool indent);
+    void writeSummary(cf::MutableArray* labels, cf::MutableArray* values, const std::string& prefix, bool indent);
     pde::Control* saveBox();
 };
 
