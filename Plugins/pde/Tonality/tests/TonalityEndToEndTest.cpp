@@ -96,3 +96,30 @@ TEST(TonalityEndToEnd, ColourModeAndQualityChoicesReachTheDeviceStream) {
         EXPECT_EQ(pageDevices(scheduler, stream), road.sheets) << "the device's own resolution without a choice";
     }
 }
+
+// pde-host writes the detail view's preview as PNG: a Photo_Mono picture
+// (here a PNG under the TIFF name, which the reader tells apart by its bytes)
+// for a grayscale photo job.
+TEST(TonalityEndToEnd, PdeHostWritesThePreviewPicture) {
+    testsupport::TempDir dir;
+    std::string folder = dir.file("pictures/VELORAN 48Q-5t/Tonality");
+    testsupport::run({"/bin/mkdir", "-p", folder});
+    // 1x1 grey PNG.
+    const unsigned char png[] = {0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x48,
+                                 0x44, 0x52, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x02, 0x00, 0x00,
+                                 0x00, 0x90, 0x77, 0x53, 0xde, 0x00, 0x00, 0x00, 0x0c, 0x49, 0x44, 0x41, 0x54, 0x08,
+                                 0xd7, 0x63, 0x28, 0x28, 0x28, 0x00, 0x00, 0x01, 0xe4, 0x00, 0xa9, 0x22, 0x6a, 0x4b,
+                                 0x4e, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
+    testsupport::writeFile(folder + "/Photo_Mono.tif", std::string(reinterpret_cast<const char*>(png), sizeof png));
+    testsupport::writeFile(dir.file("settings"), "SelectColor=Grayscale OriginalImageType=Photo");
+    testsupport::RunOptions ro;
+    ro.env["HOME"] = dir.path();
+    ro.input = "pane Tonality\npicture oInfoSettingPicture " + dir.file("preview.png") + "\n";
+    testsupport::RunResult r = testsupport::run({kHost, "--ppd", filterrun::kPpd, "--bundle", kBundle, "--admin-prefs",
+                                                 dir.file("admin"), "--pictures", dir.file("pictures"), "--settings",
+                                                 dir.file("settings")},
+                                                ro);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("picture 160x120\n"), std::string::npos) << r.out << r.err;
+    EXPECT_EQ(testsupport::readFile(dir.file("preview.png")).rfind("\x89PNG\r\n\x1a\n", 0), 0u);
+}
