@@ -37,8 +37,9 @@ const char kScriptHelp[] =
     "  show                  list the front view's controls (with the size of a picture one shows)\n"
     "  summary               print each pane's summary\n"
     "  detail                print the rows of each detail view\n"
-    "  picture CONTROL FILE  write the picture a picture control of the front view shows\n"
-    "                        to FILE as PNG (an error when it shows none)\n"
+    "  picture CONTROL FILE  write the picture a picture control of the front view (or a\n"
+    "                        detail view's, by outlet name) shows to FILE as PNG (an error\n"
+    "                        when it shows none)\n"
     "  print                 press Print: every plug-in is asked, then the job options are\n"
     "                        written and the dialog closes\n"
     "  wait cancel           press Cancel in the waiting window that the previous line\n"
@@ -140,6 +141,19 @@ ScriptRunner::Result ScriptRunner::Run() {
     if (!error_.empty()) return kError;
     if (printed_) return kDone;
     return cancelled_ ? kCancelled : kDone;
+}
+
+// A detail view's control, by its outlet name (detail views keep no control table).
+const pde::Control* ScriptRunner::detailControl(const std::string& outlet) {
+    for (pde::ViewRecord* detail : dialog_->DetailViews()) {
+        ZRDetailView* view = dialog_->Info(detail).detail;
+        pde::OutletBase* o = view ? view->FindOutlet(outlet) : nullptr;
+        if (auto* control = o ? dynamic_cast<const pde::Control*>(o->Target()) : nullptr) {
+            dialog_->DetailRows(detail);  // as the user sees it now
+            return control;
+        }
+    }
+    return nullptr;
 }
 
 int32_t ScriptRunner::controlOf(const Line& line, pde::ViewRecord* view) {
@@ -252,10 +266,13 @@ bool ScriptRunner::execute(const Line& line) {
             fail(line, "no pane is shown");
             return false;
         }
-        int32_t id = controlOf(line, front);
-        if (id == 0) return false;
-        PDEControlDataRef data = PDEControlDataGetByID(dialog_->Info(front).table, id);
-        const pde::Control* control = data ? data->control : nullptr;
+        const pde::Control* control = detailControl(line.control);
+        if (!control) {
+            int32_t id = controlOf(line, front);
+            if (id == 0) return false;
+            PDEControlDataRef data = PDEControlDataGetByID(dialog_->Info(front).table, id);
+            control = data ? data->control : nullptr;
+        }
         if (!control || !control->picture) {
             fail(line, "the control shows no picture");
             return false;

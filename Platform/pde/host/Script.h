@@ -52,6 +52,7 @@ private:
     void fail(const std::string& why);
     bool execute(const Line& line);
     bool checkDialogErrors(const Line& line);
+    const pde::Control* detailControl(const std::string& outlet);
     int32_t controlOf(const Line& line, pde::ViewRecord* view);
     void show(pde::ViewRecord* view);
     void summary();
