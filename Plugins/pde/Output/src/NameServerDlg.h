@@ -1,0 +1,110 @@
+// The intermediate-server credentials dialogs: fixed fields (1M, and 3M
+// with the authentication-server type), and the screen the device describes (2M).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "Output.h"
+
+struct _MiddleServerSetting;
+
+namespace pde {
+class ClassRegistrar;
+}
+
+class NameServerDlg : public ZRSubWindow {
+public:
+    const _KEYTABLE_UICST_PPD* CMPPDKeyTable(int32_t* count) override { return OutputPPDKeyTable(count); }
+    void* mPluginContext = nullptr;  // the bundle's _OutputPluginContextBlock
+    PDEControlTableRef mCTLtableRef = nullptr;
+    ZRSubWindow* mWindAuthentication = nullptr;
+    SubWindowData mSubWindowData;
+
+protected:
+    _OutputPluginContextBlock* context() const { return static_cast<_OutputPluginContextBlock*>(mPluginContext); }
+    ZRSession session() const { return context() ? context()->session : nullptr; }
+};
+
+// The control IDs of one variant's fields and boxes, and its label keys.
+struct NameServerLayout {
+    int32_t serverName, publicUser, userName, password, projectCode, projectPassword;
+    int32_t saveBox, dontShowBox, dontShowGroup, ok, cancel, reset;
+    int32_t passwordLabel, projectPasswordLabel;
+    const char* labelPrefix;  // "NameServer1M_" or "NameServer3M_"
+};
+
+class NameServerDlg1M : public NameServerDlg, public OutputPopupDialog {
+public:
+    void CMMakeCTLtable() override;
+    void CMInitialize(void* context) override;
+    void CMSetSubWindow(const std::string& kind, ZRSubWindow* window) override;
+    cf::Value CMWindowTitle();
+    void CMWillShow() override;
+    void CMUIUpdate(bool update) override;
+    void CMPostUIUpdate() override;
+    void CMActEvent(pde::Control* sender, int32_t controlID, bool* outDoUpdate) override;
+    const _SummaryKeyTable* CMSummaryTable() override;
+    void CMSummary(const _SummaryKeyTable& row, cf::MutableArray* labels, cf::MutableArray* values,
+                   bool indent) override;
+    const ConstraintRule* CMCstTableSOLID() override;
+    bool CMIsSavePreference(uint8_t* flag) override;
+    bool CMIsLoadPreference(PMPrintSettings userSettings) override;
+    int32_t CMSaveValues(PMPrintSettings settings, int32_t container) override;
+    int32_t CMLoadValues(PMPrintSettings settings, int32_t container, bool couldBePreset) override;
+    void CMSetSaveControlID(int32_t* saveControlID, int32_t* dontShowControlID) override;
+    void beforeAsPopupDlg() override;
+    void afterAsPopupDlg() override;
+    void mEventOK_Cancel(bool ok);
+
+    pde::Outlet<pde::Control> oNameServerSrvNameLabelText{this, "oNameServerSrvNameLabelText"};
+    pde::Outlet<pde::Control> oNameServerSrvNameEditText{this, "oNameServerSrvNameEditText"};
+    pde::Outlet<pde::Control> oNameServerPublicUserCheckBox{this, "oNameServerPublicUserCheckBox"};
+    pde::Outlet<pde::Control> oNameServerUserNameLabelText{this, "oNameServerUserNameLabelText"};
+    pde::Outlet<pde::Control> oNameServerUserNameEditText{this, "oNameServerUserNameEditText"};
+    pde::Outlet<pde::Control> oNameServerPasswordLabelText{this, "oNameServerPasswordLabelText"};
+    pde::Outlet<pde::Control> oNameServerPasswordEditText{this, "oNameServerPasswordEditText"};
+    pde::Outlet<pde::Control> oNameServerProjectCodeLabelText{this, "oNameServerProjectCodeLabelText"};
+    pde::Outlet<pde::Control> oNameServerProjectCodeEditText{this, "oNameServerProjectCodeEditText"};
+    pde::Outlet<pde::Control> oNameServerProjectPasswordLabelText{this, "oNameServerProjectPasswordLabelText"};
+    pde::Outlet<pde::Control> oNameServerProjectPasswordEditText{this, "oNameServerProjectPasswordEditText"};
+    pde::Outlet<pde::Control> oSaveConfigCheckBox{this, "oSaveConfigCheckBox"};
+    pde::Outlet<pde::Control> oDontShowCheckBox{this, "oDontShowCheckBox"};
+    pde::Outlet<pde::Control> oDontGroupBox{this, "oDontGroupBox"};
+    pde::Outlet<pde::Control> oOKButton{this, "oOKButton"};
+    pde::Outlet<pde::Control> oCancelButton{this, "oCancelButton"};
+    pde::Outlet<pde::Control> oHelpButton{this, "oHelpButton"};
+    pde::Outlet<pde::Control> oResetButton{this, "oResetButton"};
+    char mIsPopup = 0;  // 1 while shown at Print
+
+protected:
+    virtual const NameServerLayout& layout() const;
+    void registerTable(const ControlTableEntry* table);
+    PDEControlDataRef row(int32_t controlID) const { return PDEControlDataGetByID(mCTLtableRef, controlID); }
+    void setDontShowGroupForPrintTime(bool fromUserPList);
+    void summaryLine(cf::MutableArray* labels, cf::MutableArray* values, const char* labelKey,
+                     const cf::Value& value, bool indent);
+    void fieldLines(cf::MutableArray* labels, cf::MutableArray* values, bool indent);
+};
+
+class NameServerDlg3M : public NameServerDlg1M {
+public:
+    void CMMakeCTLtable() override;
+    void CMSummary(const _SummaryKeyTable& row, cf::MutableArray* labels, cf::MutableArray* values,
+                   bool indent) override;
+    const ConstraintRule* CMCstTableSOLID() override;
+    void CMSetSaveControlID(int32_t* saveControlID, int32_t* dontShowControlID) override;
+    void CMPostUpdateUIConstraintsPLISTArgument(void* ruleContext, const _KEYTABLE_UICST_PPD* keyTable,
+                                                int32_t tableCount, ZRSession session, void* help,
+                                                bool isUI) override;
+
+    pde::Outlet<pde::Control> oNameServerCertServerTypeLabel{this, "oNameServerCertServerTypeLabel"};
+    pde::Outlet<pde::Control> oNameServerCertServerTypeList{this, "oNameServerCertServerTypeList"};
+
+protected:
+    const NameServerLayout& layout() const override;
+};
+
+// Registers the intermediate-server classes; non-zero when one is refused.
+int RegisterNameServerClasses(pde::ClassRegistrar* registrar);
