@@ -1,5 +1,8 @@
 #include "Nib.h"
 
+#include <cmath>
+#include <optional>
+
 #include "Registry.h"
 #include "cf/PropertyList.h"
 #include "common/CFUtilities.h"
@@ -21,6 +24,21 @@ std::string textOf(const cf::Value& dict, const char* key) {
 }
 
 // A four-character kind; 0 for anything else.
+// Frame {x, y, width, height} and Font of an object or control; a frame
+// that is not four finite numbers is left out.
+void readLayout(const cf::Value& spec, View* view) {
+    view->font = textOf(spec, "Font");
+    cf::Value frame = CFDictionaryGetValueWithType(spec, "Frame", kZRTypeArray);
+    if (frame.count() != 4) return;
+    double v[4];
+    for (size_t i = 0; i < 4; ++i) {
+        std::optional<double> n = (*frame.asArray())[i].asReal();
+        if (!n || !std::isfinite(*n)) return;
+        v[i] = *n;
+    }
+    view->frame = {v[0], v[1], v[2], v[3]};
+}
+
 uint32_t kindOf(const std::string& code) {
     if (code.size() != 4) return 0;
     char c[5] = {code[0], code[1], code[2], code[3], 0};
@@ -57,6 +75,7 @@ std::unique_ptr<View> makeElement(const std::string& className, const cf::Value&
         if (!enabled.isNull()) control->enabled = *enabled.asBoolean();
     }
     element->hidden = CFDictionaryGetBoolean(spec, "Hidden");
+    readLayout(spec, element.get());
     return element;
 }
 
@@ -120,6 +139,7 @@ int Nib::Load(const std::string& path, Object* owner, std::string* error) {
         if (!entry->view) return fail(entry->name + " (" + className + ") is not a view");
         ObjectFactoryAccess::SetHome(entry->object.get(), this);
         entry->view->hidden = CFDictionaryGetBoolean(spec, "Hidden");
+        readLayout(spec, entry->view);
         if (auto* v = dynamic_cast<PDEView*>(entry->view)) v->title = textOf(spec, "Title");
         Entry* e = entry.get();
         made.push_back(std::move(entry));

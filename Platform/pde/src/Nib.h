@@ -11,6 +11,7 @@
 //                    Class    "Control" (default), "TableView" or "ZROutlineView"
 //                    Kind     four-character control kind ("cbox", "popb", ...)
 //                    Title, Text, State, Hidden, Enabled (optional)
+//                    Frame    {x, y, width, height} in points; Font (optional)
 //                    Columns  column identifiers of a table view (default "data")
 //                    DataSource  true: the object is the table view's data source
 //     Connections  dictionary: the object's outlet -> the Name of another object

@@ -426,6 +426,7 @@ int RegisterNameServerClasses(pde::ClassRegistrar* registrar) {
     int failed = 0;
     failed |= registrar->Add<NameServerDlg>(OUTPUT_CLASS("NameServerDlg"));
     failed |= registrar->Add<NameServerDlg1M>(OUTPUT_CLASS("NameServerDlg1M"));
+    failed |= registrar->Add<NameServerDlg2M>(OUTPUT_CLASS("NameServerDlg2M"));
     failed |= registrar->Add<NameServerDlg3M>(OUTPUT_CLASS("NameServerDlg3M"));
     return failed;
 }

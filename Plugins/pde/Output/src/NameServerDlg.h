@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "NameServerScreen.h"
 #include "Output.h"
 
 struct _MiddleServerSetting;
@@ -104,6 +105,72 @@ public:
 
 protected:
     const NameServerLayout& layout() const override;
+};
+
+// The screen the device describes: one row per described control under the
+// public-user box. Only the public-user choice is stored.
+class NameServerDlg2M : public NameServerDlg {
+public:
+    void CMMakeCTLtable() override;
+    void CMInitialize(void* context) override;
+    void CMWillShow() override;
+    void CMActEvent(pde::Control* sender, int32_t controlID, bool* outDoUpdate) override;
+    void CMTerminate() override;
+    const _SummaryKeyTable* CMSummaryTable() override;
+    void CMSummary(const _SummaryKeyTable& row, cf::MutableArray* labels, cf::MutableArray* values,
+                   bool indent) override;
+    bool CMIsSavePreference(uint8_t*) override { return true; }
+    bool CMIsLoadPreference(PMPrintSettings) override { return true; }
+    int32_t CMSaveValues(PMPrintSettings settings, int32_t container) override;
+    void mEventOK_Cancel(bool ok);
+    void mUIResourceInfo();
+    int32_t mHideMaskControls(int32_t* count);
+    void mMakeNewControls(const _MiddleServerSetting& record);
+    void mRemoveControl();
+    // The record to show now: fetched when the device says it changed, else the cached one.
+    std::unique_ptr<_MiddleServerSetting> mCurrentRecord();
+
+    pde::Outlet<pde::Control> oPublicUserCheckBox{this, "oPublicUserCheckBox"};
+    pde::Outlet<pde::Control> oSeparatorTop{this, "oSeparatorTop"};
+    pde::Outlet<pde::Control> oSeparatorBottom{this, "oSeparatorBottom"};
+    pde::Outlet<pde::Control> oHelpButton{this, "oHelpButton"};
+    pde::Outlet<pde::Control> oResetButton{this, "oResetButton"};
+    pde::Outlet<pde::Control> oCancelButton{this, "oCancelButton"};
+    pde::Outlet<pde::Control> oOKButton{this, "oOKButton"};
+    pde::Outlet<pde::Control> oMask00_HintIcon{this, "oMask00_HintIcon"};
+    pde::Outlet<pde::Control> oMask01_HintText{this, "oMask01_HintText"};
+    pde::Outlet<pde::Control> oMask10_EditTitle{this, "oMask10_EditTitle"};
+    pde::Outlet<pde::Control> oMask11_EditText{this, "oMask11_EditText"};
+    pde::Outlet<pde::Control> oMask20_RadioTitle{this, "oMask20_RadioTitle"};
+    pde::Outlet<pde::Control> oMask21_Radio{this, "oMask21_Radio"};
+    pde::Outlet<pde::Control> oMask30_PopUpTitle{this, "oMask30_PopUpTitle"};
+    pde::Outlet<pde::Control> oMask31_PopUp{this, "oMask31_PopUp"};
+    pde::Outlet<pde::Control> oMask40_StaticTitle{this, "oMask40_StaticTitle"};
+    pde::Outlet<pde::Control> oMask41_StaticText{this, "oMask41_StaticText"};
+    pde::Outlet<pde::Control> oMask50_DateTimeTitle{this, "oMask50_DateTimeTitle"};
+    pde::Outlet<pde::Control> oMask51_DateTime_0_YearTitle{this, "oMask51_DateTime_0_YearTitle"};
+    pde::Outlet<pde::Control> oMask51_DateTime_1_YearEdit{this, "oMask51_DateTime_1_YearEdit"};
+    pde::Outlet<pde::Control> oMask51_DateTime_2_YearSlash{this, "oMask51_DateTime_2_YearSlash"};
+    pde::Outlet<pde::Control> oMask52_DateTime_0_MonthTitle{this, "oMask52_DateTime_0_MonthTitle"};
+    pde::Outlet<pde::Control> oMask52_DateTime_1_MonthEdit{this, "oMask52_DateTime_1_MonthEdit"};
+    pde::Outlet<pde::Control> oMask52_DateTime_2_MonthSlash{this, "oMask52_DateTime_2_MonthSlash"};
+    pde::Outlet<pde::Control> oMask53_DateTime_0_DayTitle{this, "oMask53_DateTime_0_DayTitle"};
+    pde::Outlet<pde::Control> oMask53_DateTime_1_DayEdit{this, "oMask53_DateTime_1_DayEdit"};
+    pde::Outlet<pde::Control> oMask54_DateTime_0_HourTitle{this, "oMask54_DateTime_0_HourTitle"};
+    pde::Outlet<pde::Control> oMask54_DateTime_1_HourEdit{this, "oMask54_DateTime_1_HourEdit"};
+    pde::Outlet<pde::Control> oMask54_DateTime_2_HourSlash{this, "oMask54_DateTime_2_HourSlash"};
+    pde::Outlet<pde::Control> oMask55_DateTime_0_MiniuteTitle{this, "oMask55_DateTime_0_MiniuteTitle"};
+    pde::Outlet<pde::Control> oMask55_DateTime_1_MiniuteEdit{this, "oMask55_DateTime_1_MiniuteEdit"};
+    pde::Outlet<pde::Control> oMask56_DateTime_0_TimezoneTitle{this, "oMask56_DateTime_0_TimezoneTitle"};
+    pde::Outlet<pde::Control> oMask56_DateTime_1_TimezonePopUp{this, "oMask56_DateTime_1_TimezonePopUp"};
+
+    UIResInfo mUIResInfo;
+    std::vector<_UIControlINFO> mControls;  // the built rows, in order
+    int32_t mNumOfControls = 0;
+
+private:
+    std::array<pde::Control*, kMeasuredTemplates> templates();
+    double mGrowth = 0;  // how far the window grew for the rows shown
 };
 
 // Registers the intermediate-server classes; non-zero when one is refused.
