@@ -1,5 +1,7 @@
 #include "pde/Drawing.h"
 
+#include <algorithm>
+
 #include "pde/Tables.h"
 
 namespace {
@@ -39,4 +41,15 @@ void ZRMoveControl(pde::View* view, int32_t, double dx, double dy) {
     if (!view) return;
     view->frame.x += dx;
     view->frame.y += dy;
+}
+
+void ZRAddSubview(pde::View* content, pde::View* view) {
+    if (content && view) content->subviews.push_back(view);
+}
+
+void ZRRemoveFromSuperview(pde::View* content, pde::View* view) {
+    if (!content || !view) return;
+    view->hidden = true;
+    auto& v = content->subviews;
+    v.erase(std::remove(v.begin(), v.end(), view), v.end());
 }

@@ -24,5 +24,8 @@ std::unique_ptr<pde::DrawnControl> ZRCreateEditText(const pde::Rect& frame, bool
 // A radio group of rows cells, none selected.
 std::unique_ptr<pde::DrawnControl> ZRCreateRadioButton(const pde::Rect& frame, int32_t rows);
 std::unique_ptr<pde::DrawnControl> ZRCreatePopUpButton(const pde::Rect& frame);
+// Shows view in content (the dialog keeps owning it); removing hides it.
+void ZRAddSubview(pde::View* content, pde::View* view);
+void ZRRemoveFromSuperview(pde::View* content, pde::View* view);
 // Moves a view by (dx, dy); flags are kept for the callers. Nothing for null.
 void ZRMoveControl(pde::View* view, int32_t flags, double dx, double dy);

@@ -37,6 +37,7 @@ public:
     bool hidden = false;
     Rect frame;        // layout only: nothing is drawn
     std::string font;  // the font's name and size, "" for the system's
+    std::vector<View*> subviews;  // views added at run time (not owned), in order
 };
 
 // One entry of a pop-up button or one cell of a radio group.

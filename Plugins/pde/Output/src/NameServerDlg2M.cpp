@@ -165,10 +165,18 @@ void NameServerDlg2M::mMakeNewControls(const _MiddleServerSetting& record) {
     }
     mControls = std::move(rows.controls);
     mNumOfControls = static_cast<int32_t>(mControls.size());
+    for (_UIControlINFO& row : mControls) {
+        ZRAddSubview(this, row.title.get());
+        for (auto& v : row.values) ZRAddSubview(this, v.get());
+    }
 }
 
 // The rows go, and the window is back to its layout size for the next opening.
 void NameServerDlg2M::mRemoveControl() {
+    for (_UIControlINFO& row : mControls) {
+        ZRRemoveFromSuperview(this, row.title.get());
+        for (auto& v : row.values) ZRRemoveFromSuperview(this, v.get());
+    }
     mControls.clear();
     mNumOfControls = 0;
     if (mGrowth > 0) {
