@@ -1,7 +1,4 @@
 // The user-authentication dialog and the authentication-server dialog.
-#include <pwd.h>
-#include <unistd.h>
-
 #include "Output.h"
 #include "common/CFUtilities.h"
 #include "pde/Focus.h"
@@ -36,10 +33,6 @@ constexpr _SummaryKeyTable kOwnSummary[] = {{0, nullptr, 1}};
 constexpr ControlTextInfo kUserNameRule = {kTextRuleASCII, 1, 64};
 constexpr ControlTextInfo kUserKeyRule = {kTextRuleASCII, 0, 64};
 
-std::string loginName() {
-    const passwd* pw = getpwuid(getuid());
-    return pw && pw->pw_name ? pw->pw_name : "";
-}
 
 void addLine(ZRSession session, cf::MutableArray* labels, cf::MutableArray* values, const char* labelKey,
              const cf::Value& value, bool indent) {
@@ -89,7 +82,7 @@ void Authentication1M::CMMakeCTLtable() {
 void Authentication1M::CMInitialize(void* context) {
     mOutputInfo = static_cast<_OutputPluginContextBlock*>(context);
     mZRSession = mOutputInfo ? mOutputInfo->session : nullptr;
-    const cf::Value login = cf::Value::string(loginName());
+    const cf::Value login = cf::Value::string(UtilOutput_LoginName());
     SpCTLSetDefaultString(9003, login);
     PDEControlDataSetStringValue(PDEControlDataGetByID(mCTLtableRef, 9003), login);
 }
@@ -215,7 +208,7 @@ int32_t Authentication1M::CMLoadValues(PMPrintSettings settings, int32_t contain
     PDEControlDataRef name = PDEControlDataGetByID(mCTLtableRef, 9003);
     std::string* text = PDEControlDataGetEditTextString(name);
     if (container == kContainerUserPList && text && text->empty())
-        PDEControlDataSetStringValue(name, cf::Value::string(loginName()));
+        PDEControlDataSetStringValue(name, cf::Value::string(UtilOutput_LoginName()));
     return 0;
 }
 

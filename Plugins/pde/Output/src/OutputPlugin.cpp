@@ -155,6 +155,8 @@ extern "C" ZR_PDE_EXPORT int ZRPDERegisterClasses(pde::ClassRegistrar* registrar
     failed |= registrar->Add<JobNameDlg1P>(OUTPUT_CLASS("JobNameDlg1P"));
     failed |= registrar->Add<SecurePrintDlg>(OUTPUT_CLASS("SecurePrintDlg"));
     failed |= registrar->Add<SecurePrintDlg1M>(OUTPUT_CLASS("SecurePrintDlg1M"));
+    failed |= registrar->Add<SecurePrintDlg1P>(OUTPUT_CLASS("SecurePrintDlg1P"));
+    failed |= registrar->Add<SecurePrintDlg2M>(OUTPUT_CLASS("SecurePrintDlg2M"));
     failed |= registrar->Add<AccountTrackDlg>(OUTPUT_CLASS("AccountTrackDlg"));
     failed |= registrar->Add<AccountTrackDlg1M>(OUTPUT_CLASS("AccountTrackDlg1M"));
     failed |= registrar->Add<Authentication>(OUTPUT_CLASS("Authentication"));

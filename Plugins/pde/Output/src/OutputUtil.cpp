@@ -1,5 +1,8 @@
 #include "OutputUtil.h"
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include <iterator>
 #include <optional>
 #include <string>
@@ -382,6 +385,11 @@ int32_t UtilOutput_AdminReplaceCustomAESTicket(ZRSession session, const cf::Valu
     if (!user) return -1;
     UtilOutput_AdminReplaceCustomAESTicketDict(user.get(), oldKey, newKey, session);
     return WriteUserPlistZRDictionaryArgument(session, user.get()) == 0 ? 0 : -1;
+}
+
+std::string UtilOutput_LoginName() {
+    const passwd* pw = getpwuid(getuid());
+    return pw && pw->pw_name ? pw->pw_name : "";
 }
 
 // ---------------------------------------------------------------------------

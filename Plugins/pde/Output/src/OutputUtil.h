@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "cf/Value.h"
@@ -87,6 +88,9 @@ void UtilOutput_AdminReplaceCustomAESTicketDict(PMPrintSettings dictionary, cons
 int32_t UtilOutput_AdminReplaceCustomAESTicket(ZRSession session, const cf::Value& oldKey, const cf::Value& newKey);
 // The custom key text that a settings dictionary of AdminPList form turns on, or null.
 cf::Value UtilOutput_CustomKeyOfAdminDictionary(PMPrintSettings dictionary, ZRSession session);
+
+// The login name of the user running the dialog; empty when there is none.
+std::string UtilOutput_LoginName();
 
 // Icons of the output dialogs (kinds 0 to 9).
 void DrawOutputIconArgument(ZRSession session, pde::Control* control, int32_t kind);

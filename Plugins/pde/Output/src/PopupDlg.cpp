@@ -1,8 +1,5 @@
 // The pop-up at Print: the user's name and key and the account's name and
 // key, asked for just before the job goes out.
-#include <pwd.h>
-#include <unistd.h>
-
 #include "Output.h"
 #include "common/CFUtilities.h"
 #include "pde/Focus.h"
@@ -31,10 +28,6 @@ constexpr ControlTextInfo kUserKeyRule = {kTextRuleASCII, 1, 64};
 constexpr ControlTextInfo kSectionNameRule = {kTextRuleASCII, 1, 8};
 constexpr ControlTextInfo kSectionKeyRule = {kTextRuleDigits, 1, 8};
 
-std::string loginName() {
-    const passwd* pw = getpwuid(getuid());
-    return pw && pw->pw_name ? pw->pw_name : "";
-}
 
 cf::Value textOf(PDEControlTableRef table, int32_t id) {
     std::string* text = PDEControlDataGetEditTextString(PDEControlDataGetByID(table, id));
@@ -92,7 +85,7 @@ void PopupDlg1M::CMInitialize(void* context) {
         for (int32_t id : {13001, 13002}) PDEControlDataSetHidden(PDEControlDataGetByID(mCTLtableRef, id), true);
     if (mOutputInfo && mOutputInfo->cMainAccountCheckBox && !PDEControlDataInitEnable(mOutputInfo->cMainAccountCheckBox))
         for (int32_t id : {13011, 13012}) PDEControlDataSetHidden(PDEControlDataGetByID(mCTLtableRef, id), true);
-    SpCTLSetDefaultString(13005, cf::Value::string(loginName()));
+    SpCTLSetDefaultString(13005, cf::Value::string(UtilOutput_LoginName()));
 }
 
 void PopupDlg1M::CMSetSubWindow(const std::string& kind, ZRSubWindow* window) {

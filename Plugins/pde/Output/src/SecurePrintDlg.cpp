@@ -1,7 +1,4 @@
 // The secure-print dialog: the ID and password the device holds the job under.
-#include <pwd.h>
-#include <unistd.h>
-
 #include "Output.h"
 #include "common/CFUtilities.h"
 #include "pde/Focus.h"
@@ -26,11 +23,6 @@ constexpr _SummaryKeyTable kSecurePrint1MSummary[] = {
 constexpr ControlTextInfo kSecureIDRule = {kTextRuleASCII, 1, 16};
 constexpr ControlTextInfo kSecureKeyRule = {kTextRuleAlphanumeric, 0, 16};
 
-struct SecureFields {
-    int32_t id, key;
-};
-constexpr SecureFields kPlainFields = {4002, 4004};
-constexpr SecureFields kEasyFields = {4007, 4008};
 
 void setRule(PDEControlTableRef table, int32_t controlID, const ControlTextInfo& rule) {
     if (PDEControlDataRef d = PDEControlDataGetByID(table, controlID)) PDEControlDataSetTextInfo(d, rule);
@@ -57,10 +49,6 @@ void setMinimum(PDEControlTableRef table, int32_t controlID, int16_t minimum) {
     PDEControlDataSetTextInfo(d, changed);
 }
 
-std::string loginName() {
-    if (const passwd* pw = getpwuid(getuid())) return pw->pw_name ? pw->pw_name : "";
-    return {};
-}
 
 }  // namespace
 
@@ -88,7 +76,7 @@ void SecurePrintDlg1M::CMMakeCTLtable() {
         {0, nullptr, 0, nullptr},
     };
     mCTLtableRef = SpInitControls(table, 4201, 4202);
-    for (const SecureFields& f : {kPlainFields, kEasyFields}) {
+    for (const SecureFields& f : {plainFields(), easyFields()}) {
         setRule(mCTLtableRef, f.id, kSecureIDRule);
         setRule(mCTLtableRef, f.key, kSecureKeyRule);
     }
@@ -126,7 +114,7 @@ void SecurePrintDlg1M::readEasySecurePrint() {
 void SecurePrintDlg1M::CMWillShow() { mModifyPasswordMinLength(); }
 
 void SecurePrintDlg1M::mModifyPasswordMinLength() {
-    const SecureFields f = easyMode() ? kEasyFields : kPlainFields;
+    const SecureFields f = easyMode() ? easyFields() : plainFields();
     if (mBakIDMinLength < 0) mBakIDMinLength = minimumOf(mCTLtableRef, f.id);
     if (mBakPWMinLength < 0) mBakPWMinLength = minimumOf(mCTLtableRef, f.key);
     int16_t idMinimum = mBakIDMinLength, keyMinimum = mBakPWMinLength;
@@ -149,16 +137,16 @@ void SecurePrintDlg1M::CMUIUpdate(bool) {
     readEasySecurePrint();
     const bool easy = easyMode();
     bindFields();
-    for (int32_t id : {kPlainFields.id, kPlainFields.key}) showField(mCTLtableRef, id, !easy);
-    for (int32_t id : {kEasyFields.id, kEasyFields.key}) showField(mCTLtableRef, id, easy);
+    for (int32_t id : {plainFields().id, plainFields().key}) showField(mCTLtableRef, id, !easy);
+    for (int32_t id : {easyFields().id, easyFields().key}) showField(mCTLtableRef, id, easy);
 }
 
 void SecurePrintDlg1M::fillEmptyEasyID() {
     readEasySecurePrint();
     if (!easyMode()) return;
-    PDEControlDataRef id = PDEControlDataGetByID(mCTLtableRef, kEasyFields.id);
+    PDEControlDataRef id = PDEControlDataGetByID(mCTLtableRef, easyFields().id);
     std::string* text = PDEControlDataGetEditTextString(id);
-    if (text && text->empty()) PDEControlDataSetStringValue(id, cf::Value::string(loginName()));
+    if (text && text->empty()) PDEControlDataSetStringValue(id, cf::Value::string(UtilOutput_LoginName()));
 }
 
 void SecurePrintDlg1M::CMActEvent(pde::Control*, int32_t controlID, bool*) {
@@ -173,7 +161,7 @@ void SecurePrintDlg1M::CMActEvent(pde::Control*, int32_t controlID, bool*) {
 void SecurePrintDlg1M::mEventOK_Cancel(int32_t controlID) {
     const bool ok = controlID == 4201;
     if (ok) {
-        const SecureFields f = easyMode() ? kEasyFields : kPlainFields;
+        const SecureFields f = easyMode() ? easyFields() : plainFields();
         SpClearFirstResponder(this);
         for (const auto& [id, label] : {std::pair{f.id, "Secure1M_SecurePrintID"}, std::pair{f.key, "Secure1M_SecurePrintKey"}}) {
             if (SpValidateEdit(id, cf::Value::string(label), cf::Value())) continue;
@@ -223,4 +211,319 @@ bool SecurePrintDlg1M::isDialogPopupable() {
     const bool idAndPassword = CoreJobTicketValueCompareArgument("PopupSecureMode", cf::Value::string("IDPW"), mZRSession);
     const bool noPassword = !oSecureKeyEditText || oSecureKeyEditText->text.empty();
     return secure && idAndPassword && noPassword;
+}
+
+// ---------------------------------------------------------------------------
+// 1P: the password alone, in a masked and a plain field kept equal
+
+namespace {
+
+constexpr _SummaryKeyTable kSecurePrint1PSummary[] = {{5002, "Secure1P_Password", 1}, {0, nullptr, 0}};
+// While the password is hidden its line stands on the masked field (hidden controls have no line).
+constexpr _SummaryKeyTable kSecurePrint1PHiddenSummary[] = {{5006, "Secure1P_Password", 1}, {0, nullptr, 0}};
+constexpr int32_t kPlainPassword = 5002, kMaskedPassword = 5006, kHideBox = 5003;
+
+}  // namespace
+
+void SecurePrintDlg1P::CMMakeCTLtable() {
+    const ControlTableEntry table[] = {
+        {5001, oPasswordLabelText, kControlKindStaticText, nullptr},
+        {5002, oNormalPassEditText, kControlKindEditText, "SecureKey"},
+        {5003, oHidingKeyCheckBox, kControlKindCheckBox, "SecureHidePass"},
+        {5004, oSaveConfigCheckBox, kControlKindCheckBox, "SecureSaveConfig"},
+        {5007, oDoNotShowDialogCheckBox, kControlKindCheckBox, "SecureDoNotShowDialog"},
+        {5005, oSecureKeyRangeText, kControlKindStaticText, nullptr},
+        {5006, oMaskedPassEditText, kControlKindEditText, "SecureKey"},
+        {5101, oExplanationText, kControlKindStaticText, nullptr},
+        {5201, oOKButton, kControlKindPushButton, nullptr},
+        {5202, oCancelButton, kControlKindPushButton, nullptr},
+        {5203, oHelpButton, kControlKindPushButton, nullptr},
+        {5204, oResetButton, kControlKindPushButton, nullptr},
+        {5500, oDialogIcon, kControlKindIcon, nullptr},
+        {5501, oSecureIdLabelIcon, kControlKindIcon, nullptr},
+        {5502, oSecureKeyEditIcon, kControlKindIcon, nullptr},
+        {5503, oHidingKeyIcon, kControlKindIcon, nullptr},
+        {5504, oSaveConfigIcon, kControlKindIcon, nullptr},
+        {0, nullptr, 0, nullptr},
+    };
+    mCTLtableRef = SpInitControls(table, 5201, 5202);
+    for (int32_t id : {kPlainPassword, kMaskedPassword}) setRule(mCTLtableRef, id, kSecureKeyRule);
+    UtilOutput_SubWindowTypePW(mCTLtableRef, {oSaveConfigCheckBox, "SecureSaveConfig"},
+                               {oDoNotShowDialogCheckBox, "SecureDoNotShowDialog"},
+                               {oNormalPassEditText, "SecureKey"}, {oMaskedPassEditText, "SecureKey"},
+                               &mSubWindowData);
+    DrawOutputIconArgument(mZRSession, oDialogIcon, 1);
+}
+
+void SecurePrintDlg1P::CMWillShow() {
+    SpClearFirstResponder(this);
+    mModifyPasswordMinLength();
+}
+
+void SecurePrintDlg1P::mModifyPasswordMinLength() {
+    if (mBakIDMinLength < 0) mBakIDMinLength = minimumOf(mCTLtableRef, kPlainPassword);
+    if (mBakPWMinLength < 0) mBakPWMinLength = minimumOf(mCTLtableRef, kMaskedPassword);
+    const bool needed = UtilOutput_IsSecurePrintMode(mZRSession) == 1;
+    setMinimum(mCTLtableRef, kPlainPassword, needed ? std::max<int16_t>(mBakIDMinLength, 1) : mBakIDMinLength);
+    setMinimum(mCTLtableRef, kMaskedPassword, needed ? std::max<int16_t>(mBakPWMinLength, 1) : mBakPWMinLength);
+}
+
+void SecurePrintDlg1P::CMUIUpdate(bool) {
+    const bool hide = oHidingKeyCheckBox && oHidingKeyCheckBox->state == 1;
+    const int32_t shown = hide ? kMaskedPassword : kPlainPassword, hidden = hide ? kPlainPassword : kMaskedPassword;
+    PDEControlDataRef hiddenField = PDEControlDataGetByID(mCTLtableRef, hidden);
+    const bool wasEditing = hiddenField && SpFirstResponder(this) == hiddenField->control;
+    showField(mCTLtableRef, shown, true);
+    showField(mCTLtableRef, hidden, false);
+    if (wasEditing) SpMakeFirstResponder(this, shown);
+}
+
+// The field typed in gives its text to the other one.
+void SecurePrintDlg1P::mPassEditTextCopy(int32_t controlID) {
+    int32_t from;
+    if (controlID == kMaskedPassword || controlID == kPlainPassword)
+        from = controlID;
+    else if (controlID == kHideBox)
+        from = oHidingKeyCheckBox && oHidingKeyCheckBox->state == 1 ? kPlainPassword : kMaskedPassword;
+    else
+        from = oHidingKeyCheckBox && oHidingKeyCheckBox->state == 1 ? kMaskedPassword : kPlainPassword;
+    const int32_t to = from == kMaskedPassword ? kPlainPassword : kMaskedPassword;
+    std::string* text = PDEControlDataGetEditTextString(PDEControlDataGetByID(mCTLtableRef, from));
+    if (text) PDEControlDataSetStringValue(PDEControlDataGetByID(mCTLtableRef, to), cf::Value::string(*text));
+}
+
+void SecurePrintDlg1P::CMActEvent(pde::Control*, int32_t controlID, bool*) {
+    mPassEditTextCopy(controlID);
+    if (controlID == 5201 || controlID == 5202) mEventOK_Cancel1P(controlID);
+    else if (controlID == 5204) SpSetDefault();
+}
+
+void SecurePrintDlg1P::mEventOK_Cancel1P(int32_t controlID) {
+    const bool ok = controlID == 5201;
+    if (ok) {
+        SpClearFirstResponder(this);
+        const int32_t visible = oHidingKeyCheckBox && oHidingKeyCheckBox->state == 1 ? kMaskedPassword : kPlainPassword;
+        if (!SpValidateEdit(visible, cf::Value::string("Secure1P_Password"), cf::Value())) {
+            SpMakeFirstResponder(this, visible);
+            return;
+        }
+    }
+    if (mOutputInfo) mOutputInfo->onOKFlag = ok ? 1 : 0;
+    SpCloseWindow(ok);
+}
+
+const _SummaryKeyTable* SecurePrintDlg1P::CMSummaryTable() {
+    PDEControlDataRef plain = PDEControlDataGetByID(mCTLtableRef, kPlainPassword);
+    return plain && PDEControlDataIsHidden(plain) ? kSecurePrint1PHiddenSummary : kSecurePrint1PSummary;
+}
+
+void SecurePrintDlg1P::CMSummary(const _SummaryKeyTable& row, cf::MutableArray*, cf::MutableArray* values, bool) {
+    if ((row.controlID != kPlainPassword && row.controlID != kMaskedPassword) || !values || values->count() == 0) return;
+    const std::string text = oNormalPassEditText ? oNormalPassEditText->text : "";
+    values->set(values->count() - 1, text.empty() ? SpLocalizedString(cf::Value::string("NoSetting"))
+                                                  : ZRChangePasswordMaskString(cf::Value::string(text)));
+}
+
+void SecurePrintDlg1P::CMSetSaveControlID(int32_t* saveControlID, int32_t* dontShowControlID) {
+    if (saveControlID) *saveControlID = 5004;
+    if (dontShowControlID) *dontShowControlID = 5007;
+}
+
+// Its own password field decides: 1P has no field of 1M's to look at.
+bool SecurePrintDlg1P::isDialogPopupable() {
+    const bool secure = CoreJobTicketValueCompareArgument("OutputMethod", cf::Value::string("Secure"), mZRSession);
+    const bool idAndPassword = CoreJobTicketValueCompareArgument("PopupSecureMode", cf::Value::string("IDPW"), mZRSession);
+    return secure && idAndPassword && (!oNormalPassEditText || oNormalPassEditText->text.empty());
+}
+
+// ---------------------------------------------------------------------------
+// 2M: the administrator may have the password asked at Print
+
+namespace {
+
+constexpr _SummaryKeyTable kSecurePrint2MSummary[] = {
+    {16002, "Secure2M_SecurePrintID", 0}, {16004, "Secure2M_SecurePrintKey", 1}, {0, nullptr, 0}};
+
+bool enabledIn(const cf::Value& dict, const char* name) {
+    cf::Value entry = CFDictionaryGetValueWithType(dict, name, kZRTypeDictionary);
+    return !entry.isNull() && CFDictionaryGetBoolean(entry, "Enable");
+}
+
+}  // namespace
+
+void SecurePrintDlg2M::CMMakeCTLtable() {
+    const ControlTableEntry table[] = {
+        {16001, oSecureIDLabelText, kControlKindStaticText, nullptr},
+        {16002, oSecureIdEditText, kControlKindEditText, "SecureName"},
+        {16003, oSecureKeyLabelText, kControlKindStaticText, nullptr},
+        {16004, oSecureKeyEditText, kControlKindEditText, "SecureKey"},
+        {16005, oSaveConfigCheckBox, kControlKindCheckBox, "SecureSaveConfig"},
+        {16101, oExplanationText, kControlKindStaticText, nullptr},
+        {16007, oEasySecureIdEditText, kControlKindEditText, "EasySecureName"},
+        {16008, oEasySecureKeyEditText, kControlKindEditText, "EasySecureKey"},
+        {16201, oOKButton, kControlKindPushButton, nullptr},
+        {16202, oCancelButton, kControlKindPushButton, nullptr},
+        {16203, oHelpButton, kControlKindPushButton, nullptr},
+        {16204, oResetButton, kControlKindPushButton, nullptr},
+        {16500, oDialogIcon, kControlKindIcon, nullptr},
+        {16501, oSecureIdLabelIcon, kControlKindIcon, nullptr},
+        {16502, oSecureIdEditIcon, kControlKindIcon, nullptr},
+        {16503, oSecureKeyLabelIcon, kControlKindIcon, nullptr},
+        {16504, oSecureKeyEditIcon, kControlKindIcon, nullptr},
+        {16505, oSaveConfigIcon, kControlKindIcon, nullptr},
+        {16506, oExplanationIcon, kControlKindIcon, nullptr},
+        {0, nullptr, 0, nullptr},
+    };
+    mCTLtableRef = SpInitControls(table, 16201, 16202);
+    for (const SecureFields& f : {plainFields(), easyFields()}) {
+        setRule(mCTLtableRef, f.id, kSecureIDRule);
+        setRule(mCTLtableRef, f.key, kSecureKeyRule);
+    }
+    bindFields();
+    DrawOutputIconArgument(mZRSession, oDialogIcon, 1);
+}
+
+void SecurePrintDlg2M::CMInitialize(void* context) {
+    SecurePrintDlg1M::CMInitialize(context);
+    mPopupUseSaveHint = 1;
+    mPopupHideSaveHint = 1;
+    mMakedFirstResponderFlg = 0;
+    mGetPopupHintEnable();
+}
+
+void SecurePrintDlg2M::mGetPopupHintEnable() {
+    cf::Value dict = SpGetDialogDictOfPlist();
+    if (dict.isNull()) return;
+    if (!CFDictionaryGetValueWithType(dict, "Secure2M_PopupUseSaveHint", kZRTypeDictionary).isNull())
+        mPopupUseSaveHint = enabledIn(dict, "Secure2M_PopupUseSaveHint");
+    if (!CFDictionaryGetValueWithType(dict, "Secure2M_PopupHideSaveHint", kZRTypeDictionary).isNull())
+        mPopupHideSaveHint = enabledIn(dict, "Secure2M_PopupHideSaveHint");
+}
+
+bool SecurePrintDlg2M::mIsPopup() { return IsPopupSecurePrintEnableArgument(mZRSession); }
+bool SecurePrintDlg2M::mIsSave() { return IsSecurePrintSaveEnableArgument(mZRSession); }
+
+// 1 and 2 from the pane, 3 to 5 and 0 at Print, by the administrator's question and the saved values.
+int32_t SecurePrintDlg2M::mIsDialogMode() {
+    const bool atPrint = mOutputInfo && mOutputInfo->isSecurePopup;
+    const bool popup = mIsPopup();
+    if (!atPrint) return popup ? 2 : 1;
+    if (!mIsSave()) return popup ? 4 : 3;
+    return popup ? 5 : 0;
+}
+
+void SecurePrintDlg2M::CMWillShow() {
+    mDialogMode = 0;
+    mMakedFirstResponderFlg = 1;
+    mDialogMode = mIsDialogMode();
+    mModifyPasswordMinLength();
+}
+
+void SecurePrintDlg2M::mModifyPasswordMinLength() {
+    const SecureFields f = easyMode() ? easyFields() : plainFields();
+    const int16_t keyMinimumBefore = minimumOf(mCTLtableRef, f.key);
+    SecurePrintDlg1M::mModifyPasswordMinLength();
+    if (mDialogMode == 2) setMinimum(mCTLtableRef, f.key, keyMinimumBefore);
+}
+
+void SecurePrintDlg2M::CMUIUpdate(bool update) {
+    SecurePrintDlg1M::CMUIUpdate(update);
+    const SecureFields f = easyMode() ? easyFields() : plainFields();
+    const bool passwordOn = mDialogMode != 2;
+    PDEControlDataSetEnabled(PDEControlDataGetByID(mCTLtableRef, 16003), passwordOn);
+    PDEControlDataSetEnabled(PDEControlDataGetByID(mCTLtableRef, f.key), passwordOn);
+    PDEControlDataSetHidden(PDEControlDataGetByID(mCTLtableRef, 16005), mDialogMode == 4 || mDialogMode == 5);
+    if (oExplanationIcon) oExplanationIcon->icon = GetIconRefArgument("Hint", nullptr, nullptr, FourCharCode("ICNC"));
+    const char* hint = nullptr;
+    bool shown = false;
+    if (mDialogMode == 4 || mDialogMode == 5) {
+        hint = "Secure2M_PopupHideSaveHint";
+        shown = mPopupHideSaveHint;
+    } else if (mDialogMode == 3) {
+        hint = "Secure2M_PopupUseSaveHint";
+        shown = mPopupUseSaveHint;
+    }
+    PDEControlDataRef text = PDEControlDataGetByID(mCTLtableRef, 16101);
+    PDEControlDataSetStringValue(text, hint ? SpLocalizedString(cf::Value::string(hint)) : cf::Value::string(""));
+    PDEControlDataSetHidden(text, !shown);
+    PDEControlDataSetHidden(PDEControlDataGetByID(mCTLtableRef, 16506), !shown);
+
+    if (!mMakedFirstResponderFlg) return;
+    mSecureKeyEditText = cf::Value();
+    const bool asksKey = mDialogMode == 2 || mDialogMode == 4 || mDialogMode == 5;
+    if (asksKey) {
+        PDEControlDataRef key = PDEControlDataGetByID(mCTLtableRef, f.key);
+        if (std::string* keyText = PDEControlDataGetEditTextString(key)) {
+            mSecureKeyEditText = cf::Value::string(*keyText);
+            PDEControlDataSetStringValue(key, cf::Value::string(""));
+        }
+    }
+    if (mDialogMode == 2 || mDialogMode == 5)
+        SpMakeFirstResponder(this, f.key);
+    else if (!easyMode())
+        SpMakeFirstResponder(this, f.id);
+    mMakedFirstResponderFlg = 0;
+}
+
+void SecurePrintDlg2M::CMActEvent(pde::Control*, int32_t controlID, bool*) {
+    if (controlID == 16201 || controlID == 16202) {
+        mEventOK_Cancel2M(controlID == 16201);
+    } else if (controlID == 16204) {
+        SpSetDefault();
+        fillEmptyEasyID();
+    }
+}
+
+void SecurePrintDlg2M::mEventOK_Cancel2M(bool ok) {
+    const SecureFields f = easyMode() ? easyFields() : plainFields();
+    if (ok) {
+        SpClearFirstResponder(this);
+        if (!SpValidateEdit(f.id, cf::Value::string("Secure2M_SecurePrintID"), cf::Value())) {
+            SpMakeFirstResponder(this, f.id);
+            return;
+        }
+        const int32_t mode = UtilOutput_IsSecurePrintMode(mZRSession);
+        const bool checkKey = (mode >= 0 && mDialogMode != 2) ||
+                              (mode < 0 && (mDialogMode == 1 || mDialogMode == 3 || mDialogMode == 4));
+        if (checkKey && !SpValidateEdit(f.key, cf::Value::string("Secure2M_SecurePrintKey"), cf::Value())) {
+            SpMakeFirstResponder(this, f.key);
+            return;
+        }
+    } else if (!mSecureKeyEditText.isNull()) {
+        PDEControlDataSetStringValue(PDEControlDataGetByID(mCTLtableRef, f.key), mSecureKeyEditText);
+    }
+    mSecureKeyEditText = cf::Value();
+    if (mOutputInfo && (mDialogMode == 1 || mDialogMode == 2)) mOutputInfo->onOKFlag = ok ? 1 : 0;
+    SpCloseWindow(ok);
+}
+
+const _SummaryKeyTable* SecurePrintDlg2M::CMSummaryTable() { return kSecurePrint2MSummary; }
+
+void SecurePrintDlg2M::CMSummary(const _SummaryKeyTable& row, cf::MutableArray*, cf::MutableArray* values, bool) {
+    if (row.controlID != 16004 || !values || values->count() == 0) return;
+    values->set(values->count() - 1,
+                mIsPopup() ? SpLocalizedString(cf::Value::string("NoSetting"))
+                           : ZRChangePasswordMaskString(cf::Value::string(oSecureKeyEditText ? oSecureKeyEditText->text : "")));
+}
+
+bool SecurePrintDlg2M::CMPreSaveValues(int32_t) { return true; }
+int32_t SecurePrintDlg2M::CMSaveValues(PMPrintSettings settings, int32_t container) {
+    return UtilOutput_CMSaveValues(this, settings, container, &mSubWindowData, mZRSession, false);
+}
+int32_t SecurePrintDlg2M::CMLoadValues(PMPrintSettings settings, int32_t container, bool) {
+    UtilOutput_CMLoadValues(this, settings, container, &mSubWindowData, mZRSession, false);
+    fillEmptyEasyID();
+    return 0;
+}
+void SecurePrintDlg2M::CMSetSaveControlID(int32_t* saveControlID, int32_t* dontShowControlID) {
+    if (saveControlID) *saveControlID = 16005;
+    if (dontShowControlID) *dontShowControlID = 0;
+}
+
+bool SecurePrintDlg2M::isDialogPopupable() {
+    if (mIsPopup()) return true;
+    const bool secure = CoreJobTicketValueCompareArgument("OutputMethod", cf::Value::string("Secure"), mZRSession);
+    if (secure && !mIsSave()) return true;
+    const bool idAndPassword = CoreJobTicketValueCompareArgument("PopupSecureMode", cf::Value::string("IDPW"), mZRSession);
+    return secure && idAndPassword && (!oSecureKeyEditText || oSecureKeyEditText->text.empty());
 }

@@ -57,8 +57,8 @@ TEST_F(OutputTest, IdentityPaneTableAndSupportedKeys) {
         const std::set<std::string> inNib = {"oOutput1MP",  "oSecure1M",    "oAccount1M", "oBox1M",
                                              "oJobname1P",  "oAuthentic1M", "oEmail1",    "oServerSet1M",
                                              "oPopup1M",    "oDetailSet",   "oDetailInfo",
-                                             "oAdmin1M",    "oAdmin3M",
-                                             "oIntermediate1M", "oIntermediate2M", "oIntermediate3M"};
+                                             "oAdmin1M",    "oAdmin3M",     "oSecure1P",
+                                             "oSecure2M",   "oIntermediate1M", "oIntermediate2M", "oIntermediate3M"};
         EXPECT_EQ(info.paneTable[i].outlet, inNib.count(want[i].outlet) ? want[i].outlet : "") << i;
         EXPECT_EQ(info.paneTable[i].type, want[i].type) << i;
     }
@@ -70,8 +70,9 @@ TEST_F(OutputTest, IdentityPaneTableAndSupportedKeys) {
     EXPECT_EQ(dialog->Title(pane), "Output");
     EXPECT_EQ(dialog->DetailViews().size(), 1u);
     ASSERT_EQ(dialog->Print(), 1);
-    EXPECT_EQ(dialog->ReleasedObjects(), (std::vector<std::string>{"oOutput1MP", "oSecure1M", "oAccount1M", "oBox1M",
-                                                                   "oJobname1P", "oAuthentic1M", "oIntermediate1M", "oIntermediate2M", "oIntermediate3M", "oEmail1",
+    EXPECT_EQ(dialog->ReleasedObjects(), (std::vector<std::string>{"oOutput1MP", "oSecure1M", "oSecure2M", "oSecure1P", "oAccount1M",
+                                                                   "oBox1M", "oJobname1P", "oAuthentic1M", "oIntermediate1M",
+                                                                   "oIntermediate2M", "oIntermediate3M", "oEmail1",
                                                                    "oAdmin1M", "oAdmin3M", "oServerSet1M",
                                                                    "oPopup1M", "oDetailSet", "oDetailInfo"}));
     EXPECT_TRUE(dialog->Errors().empty());

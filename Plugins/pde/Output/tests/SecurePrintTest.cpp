@@ -148,4 +148,77 @@ TEST_F(SecurePrintTest, TheDetailViewMasksThePassword) {
     EXPECT_EQ(rows[4].find("1234"), std::string::npos) << rows[4];
 }
 
+TEST_F(SecurePrintTest, ThePasswordOnlyVariantKeepsItsMaskedAndPlainFieldsEqual) {
+    pdetest::WritePlist(customInfoPath(), cf::Value::dictionary({{"Output", cf::Value::dictionary({{"SecurePrint",
+                                              cf::Value::dictionary({{"DialogType", Str("1P")}})}})}}));
+    Open(cf::Value::dictionary({{"PopupSecureMode", Str("IDPW")}}));
+    ASSERT_EQ(dialog->Info(Secure()).variant, "1P");
+    InDialog([this](pde::PrintDialog& d, pde::ViewRecord* s) {
+        EXPECT_TRUE(On(s, 5003)) << "hidden by default";
+        EXPECT_TRUE(PDEControlDataIsHidden(Row(s, 5002)));
+        EXPECT_EQ(d.Summary(s).at(0).value, "Not Set");
+        Do(d.Press(s, 5201, &error), error);  // the job wants a password
+        ASSERT_EQ(driver.alerts.size(), 1u);
+        EXPECT_NE(driver.alerts[0].find("Password"), std::string::npos);
+        Do(d.TypeText(s, 5006, "4321", &error), error);
+        Do(d.SetControl(s, 5003, "off", &error), error);
+        EXPECT_FALSE(PDEControlDataIsHidden(Row(s, 5002)));
+        EXPECT_EQ(*PDEControlDataGetEditTextString(Row(s, 5002)), "4321") << "the plain field shows the same text";
+        EXPECT_EQ(d.Summary(s).at(0).value.find("4321"), std::string::npos);
+        Do(d.PressKey(s, true, &error), error);
+    });
+    driver.answers = {0};
+    Do(dialog->SetControl(pane, 1002, "Secure", &error), error);
+    ASSERT_EQ(dialog->Print(), 1);
+    EXPECT_EQ(Ticket("SecureKey"), "34333231");
+    EXPECT_EQ(Ticket("SecureHidePass"), "False");
+}
+
+class SecurePrint2MTest : public SecurePrintTest {
+protected:
+    void SetUp() override {
+        SecurePrintTest::SetUp();
+        pdetest::WritePlist(customInfoPath(), cf::Value::dictionary({{"Output", cf::Value::dictionary({{"SecurePrint",
+                                                  cf::Value::dictionary({{"DialogType", Str("2M")}})}})}}));
+    }
+};
+
+TEST_F(SecurePrint2MTest, FromThePaneWithTheAdministratorsQuestionThePasswordWaitsForPrint) {
+    WriteAdmin(cf::Value::dictionary({{"PopupSecurePrint", Str("True")}}));
+    Open(cf::Value::dictionary({{"SecureName", Str("616E6E")}, {"SecureKey", Str("3737")}}));
+    ASSERT_EQ(dialog->Info(Secure()).variant, "2M");
+    InDialog([this](pde::PrintDialog& d, pde::ViewRecord* s) {
+        EXPECT_EQ(Field(16004), "") << "mode 2: the password is put aside";
+        EXPECT_FALSE(Enabled(s, 16004));
+        EXPECT_EQ(d.Summary(s).at(1).value, "Not Set");
+        Do(d.PressKey(s, false, &error), error);
+    });
+    Do(dialog->SetControl(pane, 1002, "Secure", &error), error);
+    EXPECT_EQ(Field(16004), "77") << "Cancel gives it back";
+    EXPECT_EQ(Choice(pane, 1002), "Print");
+
+    // OK does not check the password in mode 2; at Print the dialog asks for it (mode 4).
+    InDialog([this](pde::PrintDialog& d, pde::ViewRecord* s) { Do(d.PressKey(s, true, &error), error); });
+    Do(dialog->SetControl(pane, 1002, "Secure", &error), error);
+    EXPECT_EQ(Choice(pane, 1002), "Secure");
+    InDialog([this](pde::PrintDialog& d, pde::ViewRecord* s) {
+        EXPECT_TRUE(PDEControlDataIsHidden(Row(s, 16005))) << "mode 4: no save box";
+        EXPECT_TRUE(Enabled(s, 16004));
+        EXPECT_FALSE(PDEControlDataIsHidden(Row(s, 16101)));
+        Do(d.TypeText(s, 16004, "88", &error), error);
+        Do(d.PressKey(s, true, &error), error);
+    });
+    ASSERT_EQ(dialog->Print(), 1);
+    EXPECT_EQ(driver.runs.back(), "SecurePrint");
+    EXPECT_EQ(Ticket("SecureKey"), "3838");
+}
+
+TEST_F(SecurePrint2MTest, TheAdministratorsQuestionPopsUpWhateverTheMethod) {
+    WriteAdmin(cf::Value::dictionary({{"PopupSecurePrint", Str("True")}}));
+    Open();
+    InDialog([this](pde::PrintDialog& d, pde::ViewRecord* s) { Do(d.PressKey(s, false, &error), error); });
+    EXPECT_EQ(dialog->Print(), 0) << "Cancel at Print cancels the print";
+    EXPECT_EQ(driver.runs, (std::vector<std::string>{"SecurePrint"}));
+}
+
 }  // namespace
