@@ -343,6 +343,21 @@ bool NameServerDlg1M::CMIsSavePreference(uint8_t* flag) {
 
 bool NameServerDlg1M::CMIsLoadPreference(PMPrintSettings) { return !PDECoreIsPrintedArgument(session()); }
 
+void NameServerDlg::saveRows(PMPrintSettings settings, int32_t container) {
+    for (int32_t i = 0, n = PDEControlDataTblGetCount(mCTLtableRef); i < n; ++i) {
+        PDEControlDataRef d = PDEControlDataGetByIndex(mCTLtableRef, i);
+        cf::Value key = PDEControlDataKey(d);
+        if (!key.asString() || !PDEControlDataInitEnable(d)) continue;
+        if (container == kContainerJobTicket &&
+            (*key.asString() == "NameServerSaveConfig" || *key.asString() == "NameServerPopupDontShow"))
+            continue;  // the framework keeps these two in UserPList only
+        cf::Value value = PDEControlDataGetPPDValueString(session(), d, 0);
+        if (value.isNull()) continue;
+        MyTicketSetKeyValueArgument(settings, container, *key.asString(), value,
+                                    PDEControlDataKind(d) == kControlKindEditText, session());
+    }
+}
+
 int32_t NameServerDlg1M::CMSaveValues(PMPrintSettings settings, int32_t container) {
     if (container == kContainerJobTicket) {
         ZRDictionaryRemoveValue(settings, "NameServerSaveConfig");
@@ -362,18 +377,7 @@ int32_t NameServerDlg1M::CMSaveValues(PMPrintSettings settings, int32_t containe
         UtilOutput_loadDictEditText(this, user.get(), {oNameServerUserNameEditText, "NameServerUserName", row(l.userName)});
         UtilOutput_loadDictEditText(this, user.get(), {oNameServerPasswordEditText, "NameServerPassword", row(l.password)});
     }
-    for (int32_t i = 0, n = PDEControlDataTblGetCount(mCTLtableRef); i < n; ++i) {
-        PDEControlDataRef d = PDEControlDataGetByIndex(mCTLtableRef, i);
-        cf::Value key = PDEControlDataKey(d);
-        if (!key.asString() || !PDEControlDataInitEnable(d)) continue;
-        if (container == kContainerJobTicket &&
-            (*key.asString() == "NameServerSaveConfig" || *key.asString() == "NameServerPopupDontShow"))
-            continue;  // the framework keeps these two in UserPList only
-        cf::Value value = PDEControlDataGetPPDValueString(session(), d, 0);
-        if (value.isNull()) continue;
-        MyTicketSetKeyValueArgument(settings, container, *key.asString(), value,
-                                    PDEControlDataKind(d) == kControlKindEditText, session());
-    }
+    saveRows(settings, container);
     if (keep) {
         PDEControlDataSetStringValue(row(l.userName), name);
         PDEControlDataSetStringValue(row(l.password), password);

@@ -26,6 +26,9 @@ public:
 protected:
     _OutputPluginContextBlock* context() const { return static_cast<_OutputPluginContextBlock*>(mPluginContext); }
     ZRSession session() const { return context() ? context()->session : nullptr; }
+    // Stores every keyed row that was enabled at the start, text fields
+    // encoded; the dialog's own flags stay out of the job.
+    void saveRows(PMPrintSettings settings, int32_t container);
 };
 
 // The control IDs of one variant's fields and boxes, and its label keys.

@@ -212,14 +212,6 @@ void NameServerDlg2M::CMSummary(const _SummaryKeyTable&, cf::MutableArray* label
 
 // Only the public-user choice is kept; the values typed into the rows are not.
 int32_t NameServerDlg2M::CMSaveValues(PMPrintSettings settings, int32_t container) {
-    for (int32_t i = 0, n = PDEControlDataTblGetCount(mCTLtableRef); i < n; ++i) {
-        PDEControlDataRef d = PDEControlDataGetByIndex(mCTLtableRef, i);
-        cf::Value key = PDEControlDataKey(d);
-        if (!key.asString() || !PDEControlDataInitEnable(d)) continue;
-        cf::Value value = PDEControlDataGetPPDValueString(session(), d, 0);
-        if (value.isNull()) continue;
-        MyTicketSetKeyValueArgument(settings, container, *key.asString(), value,
-                                    PDEControlDataKind(d) == kControlKindEditText, session());
-    }
+    saveRows(settings, container);
     return 0;
 }
