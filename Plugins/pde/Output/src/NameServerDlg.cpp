@@ -341,7 +341,10 @@ bool NameServerDlg1M::CMIsSavePreference(uint8_t* flag) {
     return save;
 }
 
-bool NameServerDlg1M::CMIsLoadPreference(PMPrintSettings) { return !PDECoreIsPrintedArgument(session()); }
+// Settings the user never saved must not replace the job's credentials.
+bool NameServerDlg1M::CMIsLoadPreference(PMPrintSettings settings) {
+    return !PDECoreIsPrintedArgument(session()) && UtilOutput_isLoadPreference(settings, &mSubWindowData);
+}
 
 void NameServerDlg::saveRows(PMPrintSettings settings, int32_t container) {
     for (int32_t i = 0, n = PDEControlDataTblGetCount(mCTLtableRef); i < n; ++i) {
@@ -395,7 +398,6 @@ int32_t NameServerDlg1M::CMLoadValues(PMPrintSettings settings, int32_t containe
     PDEControlDataRef group = row(l.dontShowGroup);
     if (box && (!PDEControlDataInitEnable(box) || (group && !PDEControlDataInitEnable(group))))
         PDEControlDataSetIntValue(box, 1, 0);
-    // Settings the user never saved must not wipe the job's credentials.
     if (container == kContainerUserPList && !UtilOutput_isSavePreference(&mSubWindowData)) return 0;
     const bool keep = IsKeepUserPassInfoFromUserPlist(session(), container);
     for (int32_t i = 0, n = PDEControlDataTblGetCount(mCTLtableRef); i < n; ++i) {

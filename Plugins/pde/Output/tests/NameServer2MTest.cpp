@@ -318,6 +318,18 @@ TEST_F(Device2M, AnUnreachableDeviceFallsBackToTheCacheWithItsAlert) {
     EXPECT_EQ(driver.alerts.size(), 1u);
 }
 
+TEST_F(Device2M, SummaryShowsOnlyThePublicUserChoice) {
+    Open();
+    EXPECT_TRUE(dialog->Summary(Sub("NameServer")).empty()) << "the intermediate server is off";
+    dialog->Close();
+    WriteAdmin(cf::Value::dictionary({{"NameServerEnable", Str("True")}}));
+    Open(cf::Value::dictionary({{"NameServerPublic", Str("False")}}));
+    std::vector<pde::SummaryLine> lines = dialog->Summary(Sub("NameServer"));
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].label, "Public User");
+    EXPECT_EQ(lines[0].value, "No");
+}
+
 TEST_F(Device2M, AMalformedScreenGivesTheRowsThatCanBeBuilt) {
     auto d = Start(5, "<Language>en</Language><ControlList><ArraySize>65535</ArraySize>" + kStringRow +
                           "<Control><Type>6</Type><StaticSelectionControl><SelectionList><ArraySize>200"

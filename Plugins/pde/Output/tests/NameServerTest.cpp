@@ -125,6 +125,26 @@ TEST_F(NameServerTest, SummaryShowsThePublicUserOnlyOrMasksEverySecret) {
     EXPECT_EQ(lines[5].value, "ns1");
 }
 
+// Saved settings load only when the user saved them; settings never saved
+// leave the job's credentials as they are.
+TEST_F(NameServerTest, SavedCredentialsLoadOnlyWhenTheUserSavedThem) {
+    WriteAdmin(cf::Value::dictionary({{"NameServerEnable", Str("True")}}));
+    const cf::Value job = cf::Value::dictionary({{"NameServerPublic", Str("False")}, {"NameServerUserName", Str("616E6E")}});
+    struct Case {
+        bool saved;
+        std::string shown;
+    } cases[] = {{true, "bob"}, {false, "ann"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.saved);
+        WriteUser(cf::Value::dictionary({{"NameServerSaveConfig", cf::Value::boolean(c.saved)},
+                                         {"NameServerUserName", Str("626F62")}}));
+        Open(job);
+        EXPECT_EQ(Field(Dlg(), 9704), c.shown);
+        EXPECT_EQ(On(Dlg(), 9710), c.saved);
+        dialog->Close();
+    }
+}
+
 // The administrator's choice of server narrows the server-type pop-up; the
 // chosen type greys what the server does not ask.
 TEST_F(NameServerTest, ThreeMServerTypesFollowTheAdministrator) {
