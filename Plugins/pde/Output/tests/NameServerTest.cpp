@@ -66,6 +66,23 @@ TEST_F(NameServerTest, CancelAtPrintCancelsThePrint) {
     EXPECT_EQ(driver.runs.size(), 1u);
 }
 
+// "Do not show again" skips the dialog at Print, unless the administrator asks every time.
+TEST_F(NameServerTest, DoNotShowAgainSkipsTheDialogUnlessAskedEveryTime) {
+    WriteUser(cf::Value::dictionary({{"NameServerSaveConfig", cf::Value::boolean(true)},
+                                     {"NameServerPopupDontShow", cf::Value::boolean(true)}}));
+    WriteAdmin(cf::Value::dictionary({{"NameServerEnable", Str("True")}}));
+    Open();
+    ASSERT_EQ(dialog->Print(), 1);
+    EXPECT_TRUE(driver.runs.empty());
+    dialog->Close();
+
+    WriteAdmin(cf::Value::dictionary({{"NameServerEnable", Str("True")}, {"PopupAuthentication", Str("True")}}));
+    Open();
+    InDialog([this](pde::PrintDialog& d, pde::ViewRecord* v) { Do(d.PressKey(v, true, &error), error); });
+    ASSERT_EQ(dialog->Print(), 1);
+    EXPECT_EQ(driver.runs.size(), 1u);
+}
+
 TEST_F(NameServerTest, OffTheDialogIsNotShownAtPrint) {
     Open();
     ASSERT_EQ(dialog->Print(), 1);
