@@ -1,5 +1,8 @@
 #include "Nib.h"
 
+#include <cmath>
+#include <optional>
+
 #include "Registry.h"
 #include "cf/PropertyList.h"
 #include "common/CFUtilities.h"
@@ -18,6 +21,21 @@ constexpr size_t kMaxElements = 1024;
 // The text under key; empty when it is missing or not a text.
 std::string textAt(const cf::Value& dict, const char* key) {
     return CFDictionaryGetValueWithType(dict, key, kZRTypeString).text();
+}
+
+// Frame {x, y, width, height} and Font of an object or control; a frame
+// that is not four finite numbers is left out.
+void readLayout(const cf::Value& spec, View* view) {
+    view->font = textAt(spec, "Font");
+    cf::Value frame = CFDictionaryGetValueWithType(spec, "Frame", kZRTypeArray);
+    if (frame.count() != 4) return;
+    double v[4];
+    for (size_t i = 0; i < 4; ++i) {
+        std::optional<double> n = (*frame.asArray())[i].asReal();
+        if (!n || !std::isfinite(*n)) return;
+        v[i] = *n;
+    }
+    view->frame = {v[0], v[1], v[2], v[3]};
 }
 
 // A four-character kind; 0 for anything else.
@@ -63,6 +81,7 @@ std::unique_ptr<View> makeElement(const std::string& className, const cf::Value&
         }
     }
     element->hidden = CFDictionaryGetBoolean(spec, "Hidden");
+    readLayout(spec, element.get());
     return element;
 }
 
@@ -126,6 +145,7 @@ int Nib::Load(const std::string& path, Object* owner, std::string* error) {
         if (!entry->view) return fail(entry->name + " (" + className + ") is not a view");
         ObjectFactoryAccess::SetHome(entry->object.get(), this);
         entry->view->hidden = CFDictionaryGetBoolean(spec, "Hidden");
+        readLayout(spec, entry->view);
         if (auto* v = dynamic_cast<PDEView*>(entry->view)) v->title = textAt(spec, "Title");
         Entry* e = entry.get();
         made.push_back(std::move(entry));

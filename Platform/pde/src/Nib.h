@@ -13,6 +13,7 @@
 //                    Title, Text, State, Hidden, Enabled (optional)
 //                    Items    choices of a pop-up or radio group without a PPD option:
 //                             dictionaries of Title and Keyword
+//                    Frame    {x, y, width, height} in points; Font (optional)
 //                    Columns  column identifiers of a table view (default "data")
 //                    DataSource  true: the object is the table view's data source
 //     Connections  dictionary: the object's outlet -> the Name of another object

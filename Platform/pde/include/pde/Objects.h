@@ -23,6 +23,11 @@ struct Icon {
 };
 using IconRef = std::shared_ptr<const Icon>;
 
+// A rectangle in points, from the bottom left of the window.
+struct Rect {
+    double x = 0, y = 0, width = 0, height = 0;
+};
+
 // Base of every object of a nib: panes, windows, controls.
 class View {
 public:
@@ -32,6 +37,9 @@ public:
     virtual ~View();
 
     bool hidden = false;
+    Rect frame;        // layout only: nothing is drawn
+    std::string font;  // the font's name and size, "" for the system's
+    std::vector<View*> subviews;  // views added at run time (not owned), in order
 };
 
 // One entry of a pop-up button or one cell of a radio group.

@@ -28,10 +28,6 @@ namespace pde {
 
 struct ViewRecord;  // the framework's record of one set-up view
 
-struct Rect {
-    double x = 0, y = 0, width = 0, height = 0;
-};
-
 // What panes and sub-dialogs share.
 class PDEView : public View, public Object {
 public:

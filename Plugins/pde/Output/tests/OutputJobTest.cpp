@@ -196,6 +196,45 @@ TEST(OutputJob, TheAdministratorsPrintTimeQuestionAuthenticatesTheJob) {
     EXPECT_EQ(header.find("ACCOUNTNAME"), std::string::npos) << "account track was not asked for";
 }
 
+TEST(OutputJob, TheIntermediateServerCredentialsGoWithTheJob) {
+    testsupport::TempDir dir;
+    const std::string adminDir = dir.file("admin") + "/VELORAN 48Q-5t";
+    testsupport::run({"/bin/mkdir", "-p", adminDir});
+    testsupport::writeFile(adminDir + "/Office.plist",
+                           "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+                           "<key>NameServerEnable</key><string>True</string></dict></plist>\n");
+    std::string options = dir.file("options.txt");
+    testsupport::RunResult r = host(dir,
+                                    "pane Output\n"
+                                    "print\n"
+                                    "set NameServerPublic off\n"
+                                    "type NameServerName ns1\n"
+                                    "type NameServerUserName ann\n"
+                                    "type NameServerPassword pw\n"
+                                    "type NameServerProjectCode P7\n"
+                                    "type NameServerProjectPassword k\n"
+                                    "enter\n",
+                                    {"--options", options, "--queue", "Office"});
+    ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
+    EXPECT_NE(r.out.find("dialog: Output:NameServer 1M"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("pw"), std::string::npos) << "no password in the clear";
+    std::string text = testsupport::readFile(options);
+    ASSERT_FALSE(text.empty());
+    text.pop_back();
+    EXPECT_EQ(text.find("NameServerSaveConfig"), std::string::npos) << text;
+
+    cupsdharness::PrivateScheduler scheduler;
+    std::string why;
+    ASSERT_TRUE(scheduler.start(&why)) << why;
+    ASSERT_TRUE(scheduler.addQueue("Intermediate", &why)) << why;
+    ASSERT_NE(scheduler.print("Intermediate", {text}, kSample), "") << scheduler.errorLog();
+    std::string header = pjlHeader(testsupport::readFile(scheduler.file("Intermediate.prn")));
+    EXPECT_NE(header.find("@PJL SET MSUSER = \"ann\"\n@PJL SET MSPASSWORD = \"7077\"\n@PJL SET MSSERVER = \"ns1\"\n"
+                          "@PJL SET MSPROJECT = \"P7\"\n"),
+              std::string::npos)
+        << header;
+}
+
 TEST(OutputJob, CancelledDialogsLeaveThePrintMethodAndNoAddress) {
     testsupport::TempDir dir;
     std::string options = dir.file("options.txt");

@@ -58,7 +58,7 @@ TEST_F(OutputTest, IdentityPaneTableAndSupportedKeys) {
                                              "oJobname1P",  "oAuthentic1M", "oEmail1",    "oServerSet1M",
                                              "oPopup1M",    "oDetailSet",   "oDetailInfo",
                                              "oAdmin1M",    "oAdmin3M",     "oSecure1P",
-                                             "oSecure2M"};
+                                             "oSecure2M",   "oIntermediate1M", "oIntermediate2M", "oIntermediate3M"};
         EXPECT_EQ(info.paneTable[i].outlet, inNib.count(want[i].outlet) ? want[i].outlet : "") << i;
         EXPECT_EQ(info.paneTable[i].type, want[i].type) << i;
     }
@@ -66,12 +66,13 @@ TEST_F(OutputTest, IdentityPaneTableAndSupportedKeys) {
     std::vector<std::string> kinds;
     for (pde::ViewRecord* v : dialog->SubWindows()) kinds.push_back(dialog->Info(v).kind);
     EXPECT_EQ(kinds, (std::vector<std::string>{"SecurePrint", "AccountTrack", "StoreInBox", "JobName", "Authentication",
-                                               "SendEmail", "Admin", "ServerSet", "Popup", "DetailSet"}));
+                                               "NameServer", "SendEmail", "Admin", "ServerSet", "Popup", "DetailSet"}));
     EXPECT_EQ(dialog->Title(pane), "Output");
     EXPECT_EQ(dialog->DetailViews().size(), 1u);
     ASSERT_EQ(dialog->Print(), 1);
     EXPECT_EQ(dialog->ReleasedObjects(), (std::vector<std::string>{"oOutput1MP", "oSecure1M", "oSecure2M", "oSecure1P", "oAccount1M",
-                                                                   "oBox1M", "oJobname1P", "oAuthentic1M", "oEmail1",
+                                                                   "oBox1M", "oJobname1P", "oAuthentic1M", "oIntermediate1M",
+                                                                   "oIntermediate2M", "oIntermediate3M", "oEmail1",
                                                                    "oAdmin1M", "oAdmin3M", "oServerSet1M",
                                                                    "oPopup1M", "oDetailSet", "oDetailInfo"}));
     EXPECT_TRUE(dialog->Errors().empty());
@@ -343,13 +344,13 @@ TEST_F(OutputTest, DetailSettingsOutlineFollowsThePPDsStoreMethods) {
     };
     EXPECT_EQ(titlesOfOutline(kDriverPPD),
               (std::vector<std::string>{"Secure Print", "Save in User Box", "Job Name", "E-mail Notice",
-                                        "User Authentication", "Account Track", "Administrator Settings"}));
+                                        "User Authentication", "Intermediate Server", "Account Track", "Administrator Settings"}));
     std::string ppd = pdetest::ReadTextFile(kDriverPPD);
     for (const char* line : {"*OutputMethod Store/Save in User Box: \"\"\n", "*OutputMethod StorePrint/Save and Print: \"\"\n"})
         ppd.erase(ppd.find(line), std::string(line).size());
     pdetest::WriteTextFile(dir.path() + "/nostore.ppd", ppd);
     EXPECT_EQ(titlesOfOutline(dir.path() + "/nostore.ppd"),
-              (std::vector<std::string>{"Secure Print", "Job Name", "E-mail Notice", "User Authentication",
+              (std::vector<std::string>{"Secure Print", "Job Name", "E-mail Notice", "User Authentication", "Intermediate Server",
                                         "Account Track", "Administrator Settings"}));
 }
 

@@ -223,6 +223,16 @@ int LoadCustomQuilletFlag(const QLTFrontEndContext& context, int32_t* out) {
     return 1;
 }
 
+int SaveCustomQuilletCache(const QLTFrontEndContext& context, const _MiddleServerSetting* record, int32_t flag) {
+    if (!record) return 0;
+    std::optional<cf::MutableDictionary> dict = adminDictionary(context);
+    cf::Value data;
+    if (!dict || MyQLTConvertDataToDict(record, &data) != 0 || !data) return 0;
+    dict->set(kIntermediateData, data);
+    dict->set(kIntermediateFlag, cf::Value::integer(flag));
+    return writeAdmin(context, *dict) ? 1 : 0;
+}
+
 void SaveCustomQuilletFlag(const QLTFrontEndContext& context, int32_t flag) {
     std::optional<cf::MutableDictionary> dict = adminDictionary(context);
     if (!dict) return;

@@ -102,6 +102,8 @@ int16_t MyQLTConvertIntServerType(const char* text);
 int LoadCustomQuilletStruct(const QLTFrontEndContext& context, std::unique_ptr<_MiddleServerSetting>* out);
 int SaveCustomQuilletStruct(const QLTFrontEndContext& context, const _MiddleServerSetting* record);
 int LoadCustomQuilletFlag(const QLTFrontEndContext& context, int32_t* out);
+// The record and the renewal flag it came with, in one write: 1 when stored.
+int SaveCustomQuilletCache(const QLTFrontEndContext& context, const _MiddleServerSetting* record, int32_t flag);
 void SaveCustomQuilletFlag(const QLTFrontEndContext& context, int32_t flag);
 void ClearCustomQuilletSaveData(const QLTFrontEndContext& context);
 

@@ -349,7 +349,7 @@ Reply Device::answer(const Request& request) const {
                                           "</EncryptionWord></PrinterEncryptionSetting>")
                           : error("m:AppResGetPrinterEncryptionSetting", "NotLoggedIn");
     } else if (action == "AppReqGetMiddleServerSetting") {
-        r.body = SoapReply("m:AppResGetMiddleServerSetting", ScreenDescriptionBody());
+        r.body = SoapReply("m:AppResGetMiddleServerSetting", setup_.screen ? *setup_.screen : ScreenDescriptionBody());
     } else if (action == "AppReqLogout") {
         r.body = SoapReply("m:AppResLogout", "");
     } else {

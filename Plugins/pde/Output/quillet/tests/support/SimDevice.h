@@ -91,6 +91,7 @@ struct DeviceSetup {
     std::string encryptionWord = "W0rd-Secret-91";
     std::string errorDetails;  // when set, GetAuthCapability answers with it
     std::optional<std::string> description;  // when set, the whole description body
+    std::optional<std::string> screen;       // when set, the screen description (ScreenDescriptionBody's form)
     std::map<std::string, Style> styles;  // by action
 };
 
