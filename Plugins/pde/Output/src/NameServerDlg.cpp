@@ -317,8 +317,8 @@ void NameServerDlg3M::CMSummary(const _SummaryKeyTable&, cf::MutableArray* label
 
 // The administrator's server choice lives in AdminPList, which the job's rules
 // do not read: its item rules of the table are applied from there.
-void NameServerDlg3M::CMPostUpdateUIConstraintsPLISTArgument(void*, const _KEYTABLE_UICST_PPD*, int32_t, ZRSession,
-                                                             void*, bool) {
+void NameServerDlg3M::CMPostUpdateUIConstraintsPLISTArgument(PDEControlTableRef, const _KEYTABLE_UICST_PPD*, int32_t,
+                                                             ZRSession, ConstraintHelpRecord*, bool) {
     ZRSettingsOwner admin = CreateAdminPlistZRDictionary(session());
     const cf::Value enable = admin ? ZRDictionaryGetValue(admin.get(), "NameServerEnable") : cf::Value();
     PDEControlDataRef list = row(18002);

@@ -99,8 +99,8 @@ public:
                    bool indent) override;
     const ConstraintRule* CMCstTableSOLID() override;
     void CMSetSaveControlID(int32_t* saveControlID, int32_t* dontShowControlID) override;
-    void CMPostUpdateUIConstraintsPLISTArgument(void* ruleContext, const _KEYTABLE_UICST_PPD* keyTable,
-                                                int32_t tableCount, ZRSession session, void* help,
+    void CMPostUpdateUIConstraintsPLISTArgument(PDEControlTableRef ruleContext, const _KEYTABLE_UICST_PPD* keyTable,
+                                                int32_t tableCount, ZRSession session, ConstraintHelpRecord* help,
                                                 bool isUI) override;
 
     pde::Outlet<pde::Control> oNameServerCertServerTypeLabel{this, "oNameServerCertServerTypeLabel"};
