@@ -75,6 +75,7 @@ protected:
         setup.paths = paths;
         setup.driver = &driver;
         setup.printSettings = settings;
+        setup.deviceUri = deviceUri;
         dialog = std::make_unique<pde::PrintDialog>(setup);
         std::string why;
         ASSERT_EQ(dialog->LoadBundle(kBundle, &why), 1) << why;
@@ -113,6 +114,7 @@ protected:
     std::unique_ptr<pde::PrintDialog> dialog;
     pde::ViewRecord* pane = nullptr;
     std::string error;
+    std::string deviceUri;  // the queue's device, for the dialogs that ask it
 };
 
 }  // namespace outputtest
