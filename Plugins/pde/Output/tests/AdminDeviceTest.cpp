@@ -32,11 +32,7 @@ protected:
     void SetUp() override {
         if (geteuid() != 0) GTEST_SKIP() << "the simulated device serves its description on port 80";
         OutputFixture::SetUp();
-        cf::MutableDictionary info(cf::readDictionary(customInfoPath()));
-        cf::MutableDictionary output(info.get("Output"));
-        output.set("Admin", cf::Value::dictionary({{"DialogType", Str("2M")}}));
-        info.set("Output", output.build());
-        pdetest::WritePlist(customInfoPath(), info.build());
+        UseAdminVariant("2M");
         pdetest::WritePlist(paths.pdePlistDir + "/VELORAN 48Q-5t.plist",
                             cf::Value::dictionary({{"Quillet", cf::Value::dictionary({{"EntryType", Str("Enable")}})}}));
         gLog.clear();
@@ -80,16 +76,6 @@ protected:
         outputContext->isDinamicMidSrv = deviceDescribedServer;
     }
 
-    // Opens the administrator dialog from the detail settings and runs action in it.
-    void InAdmin(Driver::Action action) {
-        InDialog([this](pde::PrintDialog& d, pde::ViewRecord* set) {
-            Do(d.SetControl(set, 3002, "Administrator Settings", &error), error);
-            Do(d.Press(set, 3003, &error), error);
-            Do(d.PressKey(set, true, &error), error);
-        });
-        InDialog(std::move(action));
-        Do(dialog->Press(pane, 1201, &error), error);
-    }
 
     std::string Field(pde::ViewRecord* view, int32_t id) { return *PDEControlDataGetEditTextString(Row(view, id)); }
     bool Hidden(pde::ViewRecord* view, int32_t id) { return PDEControlDataIsHidden(Row(view, id)); }

@@ -27,20 +27,7 @@ class AdminVariants : public OutputFixture, public ::testing::WithParamInterface
 protected:
     void SetUp() override {
         OutputFixture::SetUp();
-        cf::MutableDictionary info(cf::readDictionary(customInfoPath()));
-        cf::MutableDictionary output(info.get("Output"));
-        output.set("Admin", cf::Value::dictionary({{"DialogType", Str(GetParam().name)}}));
-        info.set("Output", output.build());
-        pdetest::WritePlist(customInfoPath(), info.build());
-    }
-    void InAdmin(Driver::Action action) {
-        InDialog([this](pde::PrintDialog& d, pde::ViewRecord* set) {
-            Do(d.SetControl(set, 3002, "Administrator Settings", &error), error);
-            Do(d.Press(set, 3003, &error), error);
-            Do(d.PressKey(set, true, &error), error);
-        });
-        InDialog(std::move(action));
-        Do(dialog->Press(pane, 1201, &error), error);
+        UseAdminVariant(GetParam().name);
     }
     std::string Field(pde::ViewRecord* view, int32_t id) { return *PDEControlDataGetEditTextString(Row(view, id)); }
     cf::Value Admin() { return pde::ReadAdminPList(paths, Str("VELORAN 48Q-5t"), Str("Office")); }
