@@ -1,32 +1,14 @@
 // The administrator settings dialogs: what is asked at Print, certificate
 // simple authentication, and (3M) the custom key of the stored texts.
 #include "Output.h"
+#include "AdminDlgShared.h"
 #include "pde/Focus.h"
 #include "pde/JobTicket.h"
 #include "pde/Localization.h"
 #include "pde/Text.h"
 
-namespace {
-
-// Without the custom key its text is emptied and greyed out (a check box reads "Checked" or "UnChecked").
-constexpr ConstraintItem kNoCustomKey[] = {{"CustomAESEnable", "UnChecked", 0, kCstOpEqual}, {"", "", -1, kCstTerminator}};
-constexpr ConstraintAction kGrayOut[] = {{kCstActionGrayOut, 0}};
-constexpr ConstraintRule kCustomKeyRule = {kCstKindControl, 0, 1, kNoCustomKey, 0, nullptr,
-                                           {"CustomAESKeyInfo", "", 0, kCstOpSetValue},
-                                           {"CustomAESKeyInfo", "", 0, kCstOpSetValue}, 1, kGrayOut};
-constexpr ConstraintRule kEndRule = {kCstKindEnd, 0, 0, nullptr, 0, nullptr, {"", "", -1, kCstTerminator},
-                                     {"", "", -1, kCstTerminator}, 0, nullptr};
-constexpr ConstraintRule cstDefinitionAdmin[] = {kCustomKeyRule, kEndRule};
-
-constexpr _SummaryKeyTable kOwnSummary[] = {{0, nullptr, 1}};
-
-// The custom key: printable ASCII, 8 to 32 characters.
-constexpr ControlTextInfo kCustomKeyText = {kTextRuleASCII, 8, 32};
-
-std::string key(const char* prefix, const char* name) { return std::string(prefix) + name; }
-
-void addLine(ZRSession session, cf::MutableArray* labels, cf::MutableArray* values, const std::string& labelKey,
-             const cf::Value& value, int32_t level) {
+void AdminSummaryLine(ZRSession session, cf::MutableArray* labels, cf::MutableArray* values,
+                      const std::string& labelKey, const cf::Value& value, int32_t level) {
     if (!labels || !values || value.isNull()) return;
     MakeSummaryLabelWithIndent(labels, ZRCopyLocalizedStringFromTableInBundle(session, cf::Value::string(labelKey),
                                                                               "Localizable", nullptr),
@@ -34,10 +16,23 @@ void addLine(ZRSession session, cf::MutableArray* labels, cf::MutableArray* valu
     values->append(value);
 }
 
-cf::Value onOff(ZRSession session, const char* ticketKey) {
+cf::Value AdminOnOff(ZRSession session, const char* ticketKey) {
     bool on = CoreJobTicketValueCompareArgument(ticketKey, cf::Value::string("True"), session);
     return ZRCopyLocalizedStringFromTableInBundle(session, cf::Value::string(on ? "On" : "Off"), "Localizable", nullptr);
 }
+
+namespace {
+
+constexpr ConstraintRule kEndRule = {kCstKindEnd, 0, 0, nullptr, 0, nullptr, {"", "", -1, kCstTerminator},
+                                     {"", "", -1, kCstTerminator}, 0, nullptr};
+constexpr ConstraintRule cstDefinitionAdmin[] = {kAdminCustomKeyRule, kEndRule};
+
+constexpr _SummaryKeyTable kOwnSummary[] = {{0, nullptr, 1}};
+
+std::string key(const char* prefix, const char* name) { return std::string(prefix) + name; }
+
+constexpr auto addLine = AdminSummaryLine;
+constexpr auto onOff = AdminOnOff;
 
 // The lines both variants share: the pop-up boxes and certificate simple authentication.
 void popupLines(ZRSession session, PDEControlTableRef table, const char* prefix, cf::MutableArray* labels,
@@ -163,7 +158,7 @@ void AdminDlg3M::CMMakeCTLtable() {
         {0, nullptr, 0, nullptr},
     };
     registerTable(table, {12003, 12004, 12005, 12007, 12012, 12013});
-    if (PDEControlDataRef d = PDEControlDataGetByID(mCTLtableRef, 12013)) PDEControlDataSetTextInfo(d, kCustomKeyText);
+    if (PDEControlDataRef d = PDEControlDataGetByID(mCTLtableRef, 12013)) PDEControlDataSetTextInfo(d, kAdminCustomKeyText);
 }
 
 void AdminDlg3M::CMWillShow() {

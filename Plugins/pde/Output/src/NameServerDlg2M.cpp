@@ -2,11 +2,11 @@
 #include <optional>
 
 #include "NameServerDlg.h"
+#include "OutputQuillet.h"
 #include "pde/Alerts.h"
 #include "pde/Device.h"
 #include "pde/JobTicket.h"
 #include "pde/Localization.h"
-#include "pde/ProductInfo.h"
 #include "pde/SettingsFiles.h"
 #include "pde/Text.h"
 #include "pde/Waiting.h"
@@ -16,29 +16,6 @@ namespace {
 
 constexpr _SummaryKeyTable kOwnSummary[] = {{0, nullptr, 1}};
 constexpr double kLayoutWidth = 450, kLayoutHeight = 400;
-
-// The web-service client's view of this queue, through the framework.
-QLTFrontEndContext quilletContext(ZRSession session) {
-    QLTFrontEndContext c;
-    c.quillet = PDECoreCopyPDEPlistArgument(session).get("Quillet");
-    if (!c.quillet.is(cf::Type::Dictionary)) c.quillet = cf::Value();
-    c.copyConnectionAddress = [session]() -> std::optional<std::string> {
-        cf::Value address = CopyIPAddressLpdOrBonjour(session, GetConnectionType(session));
-        if (const std::string* text = address.asString(); text && !text->empty()) return *text;
-        return std::nullopt;
-    };
-    c.adminPList.copyDictionary = [session]() -> std::optional<cf::MutableDictionary> {
-        ZRSettingsOwner admin = CreateAdminPlistZRDictionary(session);
-        if (!admin) return std::nullopt;  // broken or foreign: left as it is
-        return *admin;
-    };
-    c.adminPList.writeDictionary = [session](const cf::Value& dictionary) {
-        cf::MutableDictionary copy(dictionary);
-        return WriteAdminPlistDictionaryArgument(session, &copy);
-    };
-    c.showSimpleAlert = [session](const char* key) { MyShowSimpleAlertArgument(2, cf::Value::string(key), 0, session); };
-    return c;
-}
 
 }  // namespace
 
@@ -110,7 +87,7 @@ void NameServerDlg2M::mUIResourceInfo() {
 }
 
 std::unique_ptr<_MiddleServerSetting> NameServerDlg2M::mCurrentRecord() {
-    QLTFrontEndContext quillet = quilletContext(session());
+    QLTFrontEndContext quillet = OutputQuilletContext(session(), this);
     int32_t cached = 0;
     if (!LoadCustomQuilletFlag(quillet, &cached)) return nullptr;
     std::unique_ptr<_MiddleServerSetting> record;
@@ -139,7 +116,7 @@ void NameServerDlg2M::CMWillShow() {
     mRemoveControl();
     mHideMaskControls(nullptr);
     int32_t cached = 0;
-    if (!LoadCustomQuilletFlag(quilletContext(session()), &cached)) {
+    if (!LoadCustomQuilletFlag(OutputQuilletContext(session(), this), &cached)) {
         // The administrator never read the screen from the device.
         if (oMask00_HintIcon) {
             oMask00_HintIcon->icon = GetSystemIconRefArgument(FourCharCode("caut"));

@@ -1,6 +1,7 @@
 #include <new>
 
 #include "Output.h"
+#include "AdminDlg2M.h"
 #include "NameServerDlg.h"
 #include "pde/PPD.h"
 #include "pde/Waiting.h"
@@ -169,5 +170,6 @@ extern "C" ZR_PDE_EXPORT int ZRPDERegisterClasses(pde::ClassRegistrar* registrar
     failed |= registrar->Add<AdminDlg1M>(OUTPUT_CLASS("AdminDlg1M"));
     failed |= registrar->Add<AdminDlg3M>(OUTPUT_CLASS("AdminDlg3M"));
     failed |= RegisterNameServerClasses(registrar);
+    failed |= RegisterAdminDlg2MClasses(registrar);
     return failed ? -1 : 0;
 }

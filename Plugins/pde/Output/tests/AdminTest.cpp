@@ -9,19 +9,7 @@ using namespace outputtest;
 
 namespace {
 
-class AdminTest : public OutputFixture {
-protected:
-    // Opens the administrator dialog from the detail settings and runs action in it.
-    void InAdmin(Driver::Action action) {
-        InDialog([this](pde::PrintDialog& d, pde::ViewRecord* set) {
-            Do(d.SetControl(set, 3002, "Administrator Settings", &error), error);
-            Do(d.Press(set, 3003, &error), error);
-            Do(d.PressKey(set, true, &error), error);
-        });
-        InDialog(std::move(action));
-        Do(dialog->Press(pane, 1201, &error), error);
-    }
-};
+using AdminTest = OutputFixture;
 
 TEST_F(AdminTest, TheCustomKeyIsSealedInTheFileNeverInTheJobAndReencodesTheJob) {
     WriteAdmin(cf::Value::dictionary({}));

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "TestSupport.h"
+#include "cf/PropertyList.h"
 #include "pde/ControlData.h"
 #include "pde/Dialog.h"
 #include "pde/Session.h"
@@ -75,6 +76,7 @@ protected:
         setup.paths = paths;
         setup.driver = &driver;
         setup.printSettings = settings;
+        setup.deviceUri = deviceUri;
         dialog = std::make_unique<pde::PrintDialog>(setup);
         std::string why;
         ASSERT_EQ(dialog->LoadBundle(kBundle, &why), 1) << why;
@@ -105,6 +107,24 @@ protected:
 
     // Queues what the user does in the next dialog that opens.
     void InDialog(Driver::Action action) { driver.actions.push_back(std::move(action)); }
+    // Opens the administrator dialog from the detail settings and runs action in it.
+    void InAdmin(Driver::Action action) {
+        InDialog([this](pde::PrintDialog& d, pde::ViewRecord* set) {
+            Do(d.SetControl(set, 3002, "Administrator Settings", &error), error);
+            Do(d.Press(set, 3003, &error), error);
+            Do(d.PressKey(set, true, &error), error);
+        });
+        InDialog(std::move(action));
+        Do(dialog->Press(pane, 1201, &error), error);
+    }
+    // The product's administrator dialog becomes the given variant.
+    void UseAdminVariant(const char* variant) {
+        cf::MutableDictionary info(cf::readDictionary(customInfoPath()));
+        cf::MutableDictionary output(info.get("Output"));
+        output.set("Admin", cf::Value::dictionary({{"DialogType", Str(variant)}}));
+        info.set("Output", output.build());
+        pdetest::WritePlist(customInfoPath(), info.build());
+    }
     static void Do(int rc, const std::string& error) { ASSERT_EQ(rc, 0) << error; }
 
     pdetest::TempDir dir;
@@ -113,6 +133,7 @@ protected:
     std::unique_ptr<pde::PrintDialog> dialog;
     pde::ViewRecord* pane = nullptr;
     std::string error;
+    std::string deviceUri;  // the queue's device, for the dialogs that ask it
 };
 
 }  // namespace outputtest

@@ -58,7 +58,8 @@ TEST_F(OutputTest, IdentityPaneTableAndSupportedKeys) {
                                              "oJobname1P",  "oAuthentic1M", "oEmail1",    "oServerSet1M",
                                              "oPopup1M",    "oDetailSet",   "oDetailInfo",
                                              "oAdmin1M",    "oAdmin3M",     "oSecure1P",
-                                             "oSecure2M",   "oIntermediate1M", "oIntermediate2M", "oIntermediate3M"};
+                                             "oSecure2M",   "oIntermediate1M", "oIntermediate2M", "oIntermediate3M",
+                                             "oAdmin2M",    "oAdmin4M",     "oAdmin5M"};
         EXPECT_EQ(info.paneTable[i].outlet, inNib.count(want[i].outlet) ? want[i].outlet : "") << i;
         EXPECT_EQ(info.paneTable[i].type, want[i].type) << i;
     }
@@ -73,7 +74,8 @@ TEST_F(OutputTest, IdentityPaneTableAndSupportedKeys) {
     EXPECT_EQ(dialog->ReleasedObjects(), (std::vector<std::string>{"oOutput1MP", "oSecure1M", "oSecure2M", "oSecure1P", "oAccount1M",
                                                                    "oBox1M", "oJobname1P", "oAuthentic1M", "oIntermediate1M",
                                                                    "oIntermediate2M", "oIntermediate3M", "oEmail1",
-                                                                   "oAdmin1M", "oAdmin3M", "oServerSet1M",
+                                                                   "oAdmin1M", "oAdmin2M", "oAdmin3M", "oAdmin4M", "oAdmin5M",
+                                                                   "oServerSet1M",
                                                                    "oPopup1M", "oDetailSet", "oDetailInfo"}));
     EXPECT_TRUE(dialog->Errors().empty());
 }

@@ -1,0 +1,403 @@
+// The administrator settings dialogs 2M, 4M and 5M: besides what pops up at
+// Print and the custom key, whether the intermediate server is used; 2M
+// asks the device's web service for its server type and encryption
+// setting, and keeps the intermediate server's screen description.
+#include "AdminDlg2M.h"
+
+#include <cstring>
+
+#include "AdminDlgShared.h"
+#include "OutputQuillet.h"
+#include "pde/Focus.h"
+#include "pde/JobTicket.h"
+#include "pde/Localization.h"
+#include "pde/Objects.h"
+#include "pde/Text.h"
+#include "pde/Waiting.h"
+#include "quillet/QLTText.h"
+#include "quillet/QLTTypes.h"
+
+namespace {
+
+// While the intermediate server is on, the account-track pop-up is off and greyed out.
+constexpr ConstraintItem kNameServerOn[] = {{"NameServerEnable", "True", 1, kCstOpEqual},
+                                            {"NameServerEnable", "NameServer", 1, kCstOpEqual},
+                                            {"NameServerEnable", "DeviceName", 1, kCstOpEqual},
+                                            {"", "", -1, kCstTerminator}};
+constexpr int32_t kAnyOfThree[] = {0, 1, kCstTokenOr, 2, kCstTokenOr, kCstTerminator};
+constexpr ConstraintAction kGrayOut[] = {{kCstActionGrayOut, 0}};
+constexpr ConstraintRule kNameServerRule = {kCstKindControl, 0, 3, kNameServerOn, 5, kAnyOfThree,
+                                            {"PopupAccountTrack", "False", 0, kCstOpSetValue},
+                                            {"PopupAccountTrack", "False", 0, kCstOpSetValue}, 1, kGrayOut};
+constexpr ConstraintRule kEndRule = {kCstKindEnd, 0, 0, nullptr, 0, nullptr, {"", "", -1, kCstTerminator},
+                                     {"", "", -1, kCstTerminator}, 0, nullptr};
+constexpr ConstraintRule cstDefinitionAdminNameServer[] = {kAdminCustomKeyRule, kNameServerRule, kEndRule};
+
+constexpr _SummaryKeyTable kOwnSummary[] = {{0, nullptr, 1}};
+
+constexpr uint32_t kCautionIcon = FourCharCode("caut");
+
+// One summary line: what it shows, its label key, the control it needs and the level.
+enum class Line { Heading, Box, NameServer, CustomKeyOn, CustomKeyText, SecureMode };
+struct SummaryRow {
+    Line line;
+    const char* labelKey;
+    int32_t controlID;  // the box, pop-up or field the line reads
+    const char* ticketKey;
+    bool title;  // title level, else item level
+};
+
+constexpr SummaryRow kSummary2M[] = {
+    {Line::Heading, "Admin2M_Popup", 0, nullptr, true},
+    {Line::Box, "Admin2M_Authentication", 12003, "PopupAuthentication", false},
+    {Line::Box, "Admin2M_AccountTrack", 12004, "PopupAccountTrack", false},
+    {Line::Box, "Admin2M_SecurePrint", 12005, "PopupSecurePrint", false},
+    {Line::NameServer, "Admin2M_IntermediateServer", 12017, "NameServerEnable", true},
+    {Line::Box, "Admin2M_CertSimpleAuthentication", 12007, "CertSimpleAuthReq", true},
+    {Line::CustomKeyOn, "Admin2M_CustomAES", 12012, "CustomAESEnable", true},
+    {Line::CustomKeyText, "Admin2M_CustomAESKey", 12013, nullptr, false},
+};
+
+constexpr SummaryRow kSummary4M[] = {
+    {Line::Heading, "Admin4M_Popup", 0, nullptr, true},
+    {Line::Box, "Admin4M_Authentication", 17003, "PopupAuthentication", false},
+    {Line::Box, "Admin4M_AccountTrack", 17004, "PopupAccountTrack", false},
+    {Line::NameServer, "Admin4M_IntermediateServer", 17006, "NameServerEnable", true},
+    {Line::Box, "Admin4M_CertSimpleAuthentication", 17007, "CertSimpleAuthReq", true},
+    {Line::Box, "Admin4M_SecurePrint", 17012, "PopupSecurePrint", true},
+    {Line::SecureMode, "Admin4M_SecurePrintMode", 17014, "PopupSecureMode", false},
+    {Line::CustomKeyOn, "Admin4M_CustomAES", 17022, "CustomAESEnable", true},
+    {Line::CustomKeyText, "Admin4M_CustomAESKey", 17023, nullptr, false},
+};
+
+constexpr SummaryRow kSummary5M[] = {
+    {Line::Heading, "Admin4M_Popup", 0, nullptr, true},
+    {Line::Box, "Admin4M_Authentication", 17053, "PopupAuthentication", false},
+    {Line::Box, "Admin4M_AccountTrack", 17054, "PopupAccountTrack", false},
+    {Line::NameServer, "Admin4M_IntermediateServer", 17062, "NameServerEnable", true},
+    {Line::Box, "Admin4M_CertSimpleAuthentication", 17055, "CertSimpleAuthReq", true},
+    {Line::CustomKeyOn, "Admin4M_CustomAES", 17057, "CustomAESEnable", true},
+    {Line::CustomKeyText, "Admin4M_CustomAESKey", 17058, nullptr, false},
+};
+
+cf::Value localized(ZRSession session, const char* key) {
+    return ZRCopyLocalizedStringFromTableInBundle(session, cf::Value::string(key), "Localizable", nullptr);
+}
+
+bool ticketIs(ZRSession session, const char* key, const char* value) {
+    return CoreJobTicketValueCompareArgument(key, cf::Value::string(value), session);
+}
+
+// "On" and "Off" for the plain choices, else the choice's display name.
+cf::Value nameServerValue(pde::PDEView* view, ZRSession session, const SummaryRow& row) {
+    if (ticketIs(session, row.ticketKey, "True")) return localized(session, "On");
+    if (ticketIs(session, row.ticketKey, "False")) return localized(session, "Off");
+    return view->SpCTLKeyValue(row.controlID, true);
+}
+
+cf::Value lineValue(pde::PDEView* view, ZRSession session, PDEControlTableRef table, const SummaryRow& row) {
+    switch (row.line) {
+    case Line::Heading: return cf::Value::string("");
+    case Line::Box: {
+        PDEControlDataRef d = PDEControlDataGetByID(table, row.controlID);
+        return d && PDEControlDataInitEnable(d) ? AdminOnOff(session, row.ticketKey) : cf::Value();
+    }
+    case Line::NameServer: return nameServerValue(view, session, row);
+    case Line::CustomKeyOn: return AdminOnOff(session, row.ticketKey);
+    case Line::CustomKeyText: {
+        std::string* text = PDEControlDataGetEditTextString(PDEControlDataGetByID(table, row.controlID));
+        return ZRChangePasswordMaskString(cf::Value::string(text ? *text : ""));
+    }
+    case Line::SecureMode:
+        return localized(session, ticketIs(session, row.ticketKey, "ID") ? "Admin4M_SecurePrintModeID"
+                                                                         : "Admin4M_SecurePrintModeIDPW");
+    }
+    return cf::Value();
+}
+
+template <size_t N>
+void writeSummary(pde::PDEView* view, ZRSession session, PDEControlTableRef table, const SummaryRow (&rows)[N],
+                  cf::MutableArray* labels, cf::MutableArray* values, bool indent) {
+    const int32_t title = indent ? 4 : 0, item = indent ? 8 : 4;
+    for (const SummaryRow& row : rows)
+        AdminSummaryLine(session, labels, values, row.labelKey, lineValue(view, session, table, row),
+                         row.title ? title : item);
+}
+
+// A result code as a scope: the wait message stands while the device is asked.
+class DeviceQuestion {
+public:
+    DeviceQuestion(pde::PDEView* view, _OutputPluginContextBlock* context, int32_t flags, pde::Control* button)
+        : wait_(WaitMessageStart(view, context ? context->waitWindow : nullptr, flags, button)) {}
+    ~DeviceQuestion() { WaitMessageEnd(wait_); }
+    DeviceQuestion(const DeviceQuestion&) = delete;
+    DeviceQuestion& operator=(const DeviceQuestion&) = delete;
+
+private:
+    WaitMessageRef wait_;
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// 2M
+
+void AdminDlg2M::CMMakeCTLtable() {
+    const ControlTableEntry table[] = {
+        {12016, oNameServerGroup, kControlKindGroupBox, nullptr},
+        {12017, oNameServerChoiceList, kControlKindPopupButton, "NameServerEnable"},
+        {12018, oNameServerHintIcon, kControlKindIcon, nullptr},
+        {12019, oNameServerHintText, kControlKindStaticText, nullptr},
+        {12020, oNameServerLabelText, kControlKindStaticText, nullptr},
+        {12007, oCertSimpleAuthReqCheckBox, kControlKindCheckBox, "CertSimpleAuthReq"},
+        {12001, oShowPopupGroup, kControlKindGroupBox, nullptr},
+        {12002, oShowPopupLabelText, kControlKindStaticText, nullptr},
+        {12003, oAuthenticationCheckBox, kControlKindCheckBox, "PopupAuthentication"},
+        {12004, oAccountTrackCheckBox, kControlKindCheckBox, "PopupAccountTrack"},
+        {12005, oSecurePrintCheckBox, kControlKindCheckBox, "PopupSecurePrint"},
+        {12011, oEncPasswordGroup, kControlKindGroupBox, nullptr},
+        {12012, oEncPasswordCheckBox, kControlKindCheckBox, "CustomAESEnable"},
+        {12013, oEncPasswordEditText, kControlKindEditText, "CustomAESKeyInfo"},
+        {12014, oEncPasswordHintIcon, kControlKindIcon, nullptr},
+        {12015, oEncPasswordHintText, kControlKindStaticText, nullptr},
+        {12030, oAcquireInfoButton, kControlKindPushButton, "AcquireInfo"},
+        {9201, oOKButton, kControlKindPushButton, nullptr},
+        {9202, oCancelButton, kControlKindPushButton, nullptr},
+        {9203, oHelpButton, kControlKindPushButton, nullptr},
+        {9204, oResetButton, kControlKindPushButton, nullptr},
+        {0, nullptr, 0, nullptr},
+    };
+    registerTable(table, {12017, 12007, 12003, 12004, 12005, 12012, 12013});
+    if (PDEControlDataRef d = PDEControlDataGetByID(mCTLtableRef, 12013)) PDEControlDataSetTextInfo(d, kAdminCustomKeyText);
+}
+
+void AdminDlg2M::keepKeyText() {
+    std::string* keyText = PDEControlDataGetEditTextString(PDEControlDataGetByID(mCTLtableRef, keyControls().field));
+    tmpCustomAESKey = keyText ? cf::Value::string(*keyText) : cf::Value();
+}
+
+bool AdminDlg2M::acquireButtonVisible() {
+    PDEControlDataRef button = PDEControlDataGetByID(mCTLtableRef, 12030);
+    return button && !PDEControlDataIsHidden(button);
+}
+
+void AdminDlg2M::CMWillShow() {
+    keepKeyText();
+    PDEControlDataSetHiddenByTblID(mCTLtableRef, 12018, true);
+    PDEControlDataSetHiddenByTblID(mCTLtableRef, 12019, true);
+    if (acquireButtonVisible()) {
+        QLTFrontEndContext quillet = OutputQuilletContext(mZRSession, this);
+        uint8_t usable = 0;
+        DeviceQuestion wait(this, context(), 1, oOKButton);
+        MyQLTGetInformartion(quillet, kQLTInfoServiceUsable, &usable);
+        bQuilletConnect = usable ? 1 : 0;
+    }
+    AdminDlg1M::CMWillShow();
+}
+
+void AdminDlg2M::CMPostUIUpdate() {
+    disableSettings({12002, 12003, 12004, 12005, 12007, 12020, 12017, 12012, 12013, 12030});
+    if (bQuilletConnect || !acquireButtonVisible()) return;
+    PDEControlDataSetEnabled(PDEControlDataGetByID(mCTLtableRef, 12030), false);
+    // Without the device, choosing the intermediate server needs a word of caution.
+    const bool serverChosen = PDEControlDataGetIntValue(PDEControlDataGetByID(mCTLtableRef, 12017), 1) == 1;
+    if (serverChosen) {
+        PDEControlDataSetIcon(PDEControlDataGetByID(mCTLtableRef, 12018), GetSystemIconRefArgument(kCautionIcon));
+        PDEControlDataSetStringValue(PDEControlDataGetByID(mCTLtableRef, 12019),
+                                     SpLocalizedString(cf::Value::string("NameServer2M_ConnectAlert")));
+    }
+    PDEControlDataSetHiddenByTblID(mCTLtableRef, 12018, !serverChosen);
+    PDEControlDataSetHiddenByTblID(mCTLtableRef, 12019, !serverChosen);
+}
+
+void AdminDlg2M::emptyKeyWhenUnticked(int32_t controlID) {
+    const KeyControls k = keyControls();
+    if (controlID != k.box) return;
+    if (PDEControlDataGetIntValue(PDEControlDataGetByID(mCTLtableRef, k.box), 1) == 0)
+        PDEControlDataSetStringValue(PDEControlDataGetByID(mCTLtableRef, k.field), cf::Value::string(""));
+}
+
+void AdminDlg2M::CMActEvent(pde::Control* sender, int32_t controlID, bool* outDoUpdate) {
+    emptyKeyWhenUnticked(controlID);
+    if (controlID == 12030) mEventAcquireInfoButton();
+    AdminDlg1M::CMActEvent(sender, controlID, outDoUpdate);
+}
+
+bool AdminDlg2M::keyAccepted() {
+    const KeyControls k = keyControls();
+    SpClearFirstResponder(this);
+    if (!PDEControlDataIsEnabled(PDEControlDataGetByID(mCTLtableRef, k.field))) return true;
+    if (SpValidateEdit(k.field, cf::Value::string(k.labelKey), cf::Value())) return true;
+    SpMakeFirstResponder(this, k.field);
+    return false;
+}
+
+void AdminDlg2M::closeWithKey(bool ok) {
+    // The stored texts change key inside the save, once the file is written.
+    if (saveAndClose(ok)) tmpCustomAESKey = cf::Value();
+}
+
+void AdminDlg2M::mEventOK_Cancel(bool ok) {
+    if (ok && !keyAccepted()) return;
+    if (ok && !mMiddleServierInformation()) return;
+    closeWithKey(ok);
+}
+
+// The device's renewal flag against the cached one; a new screen description
+// when they differ or nothing is cached yet.
+bool AdminDlg2M::refreshScreenDescription(const QLTFrontEndContext& quillet) {
+    int32_t deviceFlag = 0;
+    if (MyQLTGetInformartion(quillet, kQLTInfoRenewalFlag, &deviceFlag) != kQLTNoErr) return false;
+    int32_t cachedFlag = 0;
+    if (LoadCustomQuilletFlag(quillet, &cachedFlag) == 1 && cachedFlag == deviceFlag) return true;
+    std::unique_ptr<_MiddleServerSetting> record;
+    if (MyQLTGetInformartion(quillet, kQLTInfoMiddleServerSetting, &record) != kQLTNoErr) return false;
+    // The flag is kept only with the description it came with.
+    if (record && SaveCustomQuilletStruct(quillet, record.get()) == 1) SaveCustomQuilletFlag(quillet, deviceFlag);
+    return true;
+}
+
+bool AdminDlg2M::mMiddleServierInformation() {
+    _OutputPluginContextBlock* block = context();
+    if (!bQuilletConnect || !mIsAdmin || !block || !block->isDinamicMidSrv) return true;
+    if (PDEControlDataGetIntValue(PDEControlDataGetByID(mCTLtableRef, 12017), 1) == 0) return true;
+    QLTFrontEndContext quillet = OutputQuilletContext(mZRSession, this);
+    DeviceQuestion wait(this, block, 0, oOKButton);
+    if (refreshScreenDescription(quillet)) return true;
+    ClearCustomQuilletSaveData(quillet);
+    SpShowAlertAndSetAppDelegate(SpLocalizedString(cf::Value::string("Admin2M_AcquireInfoFailed")),
+                                 SpLocalizedString(cf::Value::string("NameServer2M_PublicCheckAlert")), cf::Value());
+    return false;
+}
+
+void AdminDlg2M::mEventAcquireInfoButton() {
+    QLTFrontEndContext quillet = OutputQuilletContext(mZRSession, this);
+    DeviceQuestion wait(this, context(), 0, oOKButton);
+    int16_t serverType = kQLTServerNone;
+    int result = MyQLTGetInformartion(quillet, kQLTInfoServerType, &serverType);
+    if (result != kQLTNoErr) {
+        mQLTErrorProc(result);
+        bQuilletConnect = 0;
+        return;
+    }
+    PDEControlDataSetIntValue(PDEControlDataGetByID(mCTLtableRef, 12017), serverType == kQLTServerMiddleServer ? 1 : 0,
+                              0);
+    PrinterEncryptionSetting encryption{};
+    result = MyQLTGetInformartion(quillet, kQLTInfoEncryptionSetting, &encryption);
+    if (result != kQLTNoErr) {
+        mQLTErrorProc(result);
+        return;
+    }
+    std::string word(QLTFieldText(encryption.EncryptionWord));
+    if (QLTFieldText(encryption.Type) == "UserDefined" && QLTIsASCII(word)) {
+        PDEControlDataSetIntValue(PDEControlDataGetByID(mCTLtableRef, 12012), 1, 0);
+        PDEControlDataSetStringValue(PDEControlDataGetByID(mCTLtableRef, 12013), cf::Value::string(word));
+    }
+    explicit_bzero(&encryption, sizeof encryption);
+    explicit_bzero(word.data(), word.size());
+}
+
+void AdminDlg2M::mQLTErrorProc(int) {}
+
+const _SummaryKeyTable* AdminDlg2M::CMSummaryTable() { return kOwnSummary; }
+
+void AdminDlg2M::CMSummary(const _SummaryKeyTable&, cf::MutableArray* labels, cf::MutableArray* values, bool indent) {
+    writeSummary(this, mZRSession, mCTLtableRef, kSummary2M, labels, values, indent);
+}
+
+const ConstraintRule* AdminDlg2M::CMCstTableSOLID() { return cstDefinitionAdminNameServer; }
+
+// ---------------------------------------------------------------------------
+// 4M: with the secure-print mode, without the device
+
+void AdminDlg4M::CMMakeCTLtable() {
+    const ControlTableEntry table[] = {
+        {17001, oShowPopupGroup, kControlKindGroupBox, nullptr},
+        {17002, oShowPopupLabelText, kControlKindStaticText, nullptr},
+        {17003, oAuthenticationCheckBox, kControlKindCheckBox, "PopupAuthentication"},
+        {17004, oAccountTrackCheckBox, kControlKindCheckBox, "PopupAccountTrack"},
+        {17005, oNameServerLabelText, kControlKindStaticText, nullptr},
+        {17006, oNameServerChoiceList, kControlKindPopupButton, "NameServerEnable"},
+        {17007, oCertSimpleAuthReqCheckBox, kControlKindCheckBox, "CertSimpleAuthReq"},
+        {17011, oSecurePrintGroupBox, kControlKindGroupBox, nullptr},
+        {17012, oSecurePrintCheckBox, kControlKindCheckBox, "PopupSecurePrint"},
+        {17013, oSecurePrintModeLabelText, kControlKindStaticText, nullptr},
+        {17014, oSecurePrintModeRadio, kControlKindRadioGroup, "PopupSecureMode"},
+        {17021, oEncPasswordGroup, kControlKindGroupBox, nullptr},
+        {17022, oEncPasswordCheckBox, kControlKindCheckBox, "CustomAESEnable"},
+        {17023, oEncPasswordEditText, kControlKindEditText, "CustomAESKeyInfo"},
+        {9201, oOKButton, kControlKindPushButton, nullptr},
+        {9202, oCancelButton, kControlKindPushButton, nullptr},
+        {9203, oHelpButton, kControlKindPushButton, nullptr},
+        {9204, oResetButton, kControlKindPushButton, nullptr},
+        {0, nullptr, 0, nullptr},
+    };
+    registerTable(table, {17006, 17007, 17003, 17004, 17012, 17014, 17022, 17023});
+    if (PDEControlDataRef d = PDEControlDataGetByID(mCTLtableRef, 17023)) PDEControlDataSetTextInfo(d, kAdminCustomKeyText);
+}
+
+void AdminDlg4M::CMWillShow() {
+    keepKeyText();
+    AdminDlg1M::CMWillShow();
+}
+
+void AdminDlg4M::CMPostUIUpdate() {
+    disableSettings({17002, 17003, 17004, 17005, 17006, 17007, 17012, 17013, 17014, 17022, 17023});
+}
+
+void AdminDlg4M::CMActEvent(pde::Control* sender, int32_t controlID, bool* outDoUpdate) {
+    emptyKeyWhenUnticked(controlID);
+    AdminDlg1M::CMActEvent(sender, controlID, outDoUpdate);
+}
+
+void AdminDlg4M::mEventOK_Cancel(bool ok) {
+    if (ok && !keyAccepted()) return;
+    closeWithKey(ok);
+}
+
+void AdminDlg4M::CMSummary(const _SummaryKeyTable&, cf::MutableArray* labels, cf::MutableArray* values, bool indent) {
+    writeSummary(this, mZRSession, mCTLtableRef, kSummary4M, labels, values, indent);
+}
+
+const ConstraintRule* AdminDlg4M::CMCstTableSOLID() { return cstDefinitionAdminNameServer; }
+
+// ---------------------------------------------------------------------------
+// 5M: 4M without secure print
+
+void AdminDlg5M::CMMakeCTLtable() {
+    const ControlTableEntry table[] = {
+        {17051, oShowPopupGroup, kControlKindGroupBox, nullptr},
+        {17052, oShowPopupLabelText, kControlKindStaticText, nullptr},
+        {17053, oAuthenticationCheckBox, kControlKindCheckBox, "PopupAuthentication"},
+        {17054, oAccountTrackCheckBox, kControlKindCheckBox, "PopupAccountTrack"},
+        {17065, oNameServerLabelText, kControlKindStaticText, nullptr},
+        {17062, oNameServerChoiceList, kControlKindPopupButton, "NameServerEnable"},
+        {17055, oCertSimpleAuthReqCheckBox, kControlKindCheckBox, "CertSimpleAuthReq"},
+        {17056, oEncPasswordGroup, kControlKindGroupBox, nullptr},
+        {17057, oEncPasswordCheckBox, kControlKindCheckBox, "CustomAESEnable"},
+        {17058, oEncPasswordEditText, kControlKindEditText, "CustomAESKeyInfo"},
+        {9201, oOKButton, kControlKindPushButton, nullptr},
+        {9202, oCancelButton, kControlKindPushButton, nullptr},
+        {9203, oHelpButton, kControlKindPushButton, nullptr},
+        {9204, oResetButton, kControlKindPushButton, nullptr},
+        {0, nullptr, 0, nullptr},
+    };
+    registerTable(table, {17062, 17055, 17053, 17054, 17057, 17058});
+    if (PDEControlDataRef d = PDEControlDataGetByID(mCTLtableRef, 17058)) PDEControlDataSetTextInfo(d, kAdminCustomKeyText);
+}
+
+void AdminDlg5M::CMPostUIUpdate() { disableSettings({17052, 17053, 17054, 17065, 17062, 17055, 17057, 17058}); }
+
+void AdminDlg5M::CMSummary(const _SummaryKeyTable&, cf::MutableArray* labels, cf::MutableArray* values, bool indent) {
+    writeSummary(this, mZRSession, mCTLtableRef, kSummary5M, labels, values, indent);
+}
+
+const ConstraintRule* AdminDlg5M::CMCstTableSOLID() { return cstDefinitionAdminNameServer; }
+
+int RegisterAdminDlg2MClasses(pde::ClassRegistrar* registrar) {
+    int failed = 0;
+    failed |= registrar->Add<AdminDlg2M>(OUTPUT_CLASS("AdminDlg2M"));
+    failed |= registrar->Add<AdminDlg4M>(OUTPUT_CLASS("AdminDlg4M"));
+    failed |= registrar->Add<AdminDlg5M>(OUTPUT_CLASS("AdminDlg5M"));
+    return failed;
+}
