@@ -7,6 +7,7 @@
 #include "pde/ControlData.h"
 #include "pde/JobOptions.h"
 #include "pde/Pictures.h"
+#include "pde/TableView.h"
 #include "pde/Views.h"
 #include "pde/Waiting.h"
 
@@ -21,7 +22,8 @@ const char kScriptHelp[] =
     "                        (the shown pane is first hidden and saved into the job)\n"
     "  set CONTROL VALUE     what a click or an entry does: a check box on or off, a pop-up\n"
     "                        or radio group by choice keyword or title, a text field to the\n"
-    "                        text (rest of the line, \"quotes\" optional), a stepper up or down\n"
+    "                        text (rest of the line, \"quotes\" optional), a stepper up or down,\n"
+    "                        a list to the 0-based row a click selects\n"
     "  type CONTROL TEXT     type into a text field; editing ends with the next action\n"
     "  press CONTROL         press a button (or any control that holds no value)\n"
     "  enter | escape        press the front dialog's Enter or Escape button\n"
@@ -376,6 +378,13 @@ void ScriptRunner::show(pde::ViewRecord* view) {
         else if (c && !c->enabled) out_ << " [greyed]";
         const std::string* setting = d->setting.asString();
         if (setting) out_ << " = " << *setting;
+        if (auto* table = dynamic_cast<const pde::TableView*>(c)) {
+            // The rows as drawn, "*" before the selected one.
+            for (size_t r = 0; r < table->Rows().size(); ++r) {
+                out_ << "\n  " << (static_cast<int32_t>(r) == table->SelectedRow() ? "*" : " ") << r << ":";
+                for (const pde::Cell& cell : table->Rows()[r].cells) out_ << " [" << cell.text << "]";
+            }
+        }
         if (c && !c->items.empty()) {
             out_ << " {";
             for (size_t k = 0; k < c->items.size(); ++k) {

@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
+#include <cstdlib>
 
 #include "DialogRecord.h"
 #include "common/CFUtilities.h"
@@ -813,6 +815,19 @@ int PrintDialog::SetControl(ViewRecord* r, int32_t controlID, const std::string&
             return -1;
         }
         c->state = found;
+    } else if (d->kind == kControlKindDataBrowser) {
+        // A click on a row: the list's owner may refuse it; no action is sent.
+        auto* table = dynamic_cast<TableView*>(d->control);
+        char* end = nullptr;
+        long row = strtol(value.c_str(), &end, 10);
+        if (!table || value.empty() || *end || row < 0 || row > INT32_MAX) {
+            *error = "a list takes a row number";
+            return -1;
+        }
+        if (!endEditing(r, error)) return -1;
+        table->selectRow(static_cast<int32_t>(row));
+        UpdatePass(r, true);
+        return 0;
     } else if (d->kind == kControlKindLittleArrows) {
         if (value != "up" && value != "down") {
             *error = "a stepper goes up or down";

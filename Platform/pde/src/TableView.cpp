@@ -9,6 +9,7 @@ int32_t TableDataSource::numberOfRowsInTableView(TableView*) { return 0; }
 cf::Value TableDataSource::tableViewObjectValueForTableColumn(TableView*, const std::string&, int32_t) { return {}; }
 void TableDataSource::tableViewWillDisplayCell(TableView*, Cell*, const std::string&, int32_t) {}
 bool TableDataSource::selectionShouldChangeInTableView(TableView*) { return true; }
+void TableDataSource::tableViewSelectionDidChange(TableView*) {}
 
 namespace {
 constexpr int32_t kMaxRows = 100000;  // a data source that claims more is cut here
@@ -39,7 +40,12 @@ bool TableView::selectRow(int32_t row) {
     if (row < 0 || row >= static_cast<int32_t>(rows_.size())) return false;
     if (dataSource && !dataSource->selectionShouldChangeInTableView(this)) return false;
     selected_ = row;
+    if (dataSource) dataSource->tableViewSelectionDidChange(this);
     return true;
+}
+
+void TableView::setSelectedRow(int32_t row) {
+    selected_ = row >= 0 && row < static_cast<int32_t>(rows_.size()) ? row : -1;
 }
 
 }  // namespace pde

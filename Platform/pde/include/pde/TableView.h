@@ -34,6 +34,8 @@ public:
     virtual cf::Value tableViewObjectValueForTableColumn(TableView* table, const std::string& column, int32_t row);
     virtual void tableViewWillDisplayCell(TableView* table, Cell* cell, const std::string& column, int32_t row);
     virtual bool selectionShouldChangeInTableView(TableView* table);
+    // After a click changed the selection.
+    virtual void tableViewSelectionDidChange(TableView* table);
 };
 
 // A list control ('datb'). reloadData asks the data source again and keeps
@@ -55,6 +57,9 @@ public:
     void reloadData();
     // What a click on a row does: false when the data source refuses the selection.
     bool selectRow(int32_t row);
+    // What the owner selects itself: nothing is asked or told; -1 (or a row
+    // beyond the list) selects none.
+    void setSelectedRow(int32_t row);
 
 private:
     std::vector<Row> rows_;
