@@ -20,7 +20,8 @@ const std::string kArc = "1.3.6.1.4.1.99999.2";
 
 // Two input profiles on the disk and an output profile in flash, at kArc.10;
 // model texts at kArc.1.0 (ours), kArc.2.0 (another maker's) and kArc.3.0
-// (ours, slow to answer, for the cancelled read).
+// (ours, slow to answer, for the cancelled read), kArc.4.0 (ours once, then
+// another maker's).
 std::string agentCases() {
     std::string out;
     auto cell = [&](int column, int r, const std::string& type, const std::string& value) {
@@ -43,6 +44,9 @@ std::string agentCases() {
     }
     out += "$A.1.0) printf '%s\\nstring\\nVELORAN 48Q-5t\\n' \"$2\";;\n";
     out += "$A.2.0) printf '%s\\nstring\\nOther Printer\\n' \"$2\";;\n";
+    // Ours at the first read, another model's after it.
+    out += "$A.4.0) if [ -e \"$0.seen\" ]; then printf '%s\\nstring\\nOther Printer\\n' \"$2\"; else touch \"$0.seen\"; "
+           "printf '%s\\nstring\\nVELORAN 48Q-5t\\n' \"$2\"; fi;;\n";
     out += "$A.3.0) sleep 3; printf '%s\\nstring\\nVELORAN 48Q-5t\\n' \"$2\";;\n";
     return out;
 }
@@ -181,4 +185,15 @@ TEST_F(ProfileManager, ACancelledReadKeepsTheButtonAndAnotherModelDisablesIt) {
     r = manage("press oProfileUsableBodyButton\nshow\nescape\nenter\n");
     EXPECT_TRUE(has(r.out, "5004 push AcquireInfoSetting [greyed]")) << r.out;
     EXPECT_TRUE(has(r.out, "5003 datb\n5101 datb")) << r.out;
+}
+
+TEST_F(ProfileManager, AReadThatFindsAnotherModelDropsTheEarlierList) {
+    model(".4.0");
+    testsupport::RunResult r = manage("press oProfileUsableBodyButton\nshow\npress oProfileUsableBodyButton\nshow\nescape\nenter\n");
+    size_t second = r.out.rfind("== Tonality:ProfileManage 1M");
+    ASSERT_NE(second, std::string::npos) << r.out;
+    EXPECT_TRUE(has(r.out.substr(0, second), "   0: [inA.icc]")) << r.out;
+    std::string after = r.out.substr(second);
+    EXPECT_TRUE(has(after, "5003 datb\n5101 datb")) << "no stale list: " << after;
+    EXPECT_TRUE(has(after, "5004 push AcquireInfoSetting [greyed]")) << after;
 }
