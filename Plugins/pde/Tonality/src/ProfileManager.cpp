@@ -89,6 +89,18 @@ void ImageProfile1M::CMMakeCTLtable() {
     };
     mCTLtableRef = SpInitControls(table, kProfile1MOK, kProfile1MCancel);
     mProfile1MDlgData.CTLtableRef = mCTLtableRef;
+    // The names must fit the store's fields, terminator included.
+    const std::pair<int32_t, int32_t> limits[] = {{kProfile1MFileNameEdit, kProfileFileNameSize - 1},
+                                                  {kProfile1MProfileNameEdit, kProfileNameSize - 1}};
+    for (auto [id, max] : limits) {
+        PDEControlDataRef field = data(id);
+        if (!field) continue;
+        PDEControlDataSetMinMaxValue(field, 1, max);
+        ControlTextInfo rule;
+        rule.minLength = 1;
+        rule.maxLength = static_cast<int16_t>(max);
+        PDEControlDataSetTextInfo(field, rule);
+    }
     for (pde::TableView* list : {oProfileUsableListView.get(), oProfileDriverListView.get()})
         if (list) list->dataSource = this;
     if (PDEControlDataRef icon = data(kProfile1MHintIcon)) PDEControlDataSetIcon(icon, GetIconRefArgument("Hint", nullptr, nullptr, 0));

@@ -107,17 +107,19 @@ protected:
         ro.env["HOME"] = home.path();
         ro.input = "pane Tonality\npress oQualityAdjustmentButton\npress oQualityAdjustment2MManageProfileButton\n" +
                    lines + "print\n";
-        testsupport::RunResult r = testsupport::run(
-            {kHost, "--ppd", kPpd, "--bundle", kBundle, "--queue", "Office", "--device-uri", "socket://127.0.0.1",
-             "--custom-info", home.path() + "/custom", "--pde-plist", home.path() + "/pde", "--user-prefs",
-             home.path() + "/prefs", "--admin-prefs", home.path() + "/admin", "--options", home.path() + "/options"},
-            ro);
+        std::vector<std::string> args = {kHost, "--ppd", kPpd, "--bundle", kBundle, "--queue", "Office",
+                                         "--device-uri", "socket://127.0.0.1", "--pde-plist", home.path() + "/pde",
+                                         "--user-prefs", home.path() + "/prefs", "--admin-prefs", home.path() + "/admin",
+                                         "--options", home.path() + "/options"};
+        if (ownCustomInfo) args.insert(args.end(), {"--custom-info", home.path() + "/custom"});
+        testsupport::RunResult r = testsupport::run(args, ro);
         EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
         return r;
     }
     std::string saved() { return testsupport::readFile(home.path() + "/prefs/VELORAN 48Q-5t/Office.plist"); }
 
     testsupport::TempDir home;
+    bool ownCustomInfo = true;  // false: the product's own rules
     static inline TempDir* dir_ = nullptr;
     static inline ChildProcess* agent_ = nullptr;
     static inline bool ready_ = false;
@@ -196,4 +198,16 @@ TEST_F(ProfileManager, AReadThatFindsAnotherModelDropsTheEarlierList) {
     std::string after = r.out.substr(second);
     EXPECT_TRUE(has(after, "5003 datb\n5101 datb")) << "no stale list: " << after;
     EXPECT_TRUE(has(after, "5004 push AcquireInfoSetting [greyed]")) << after;
+}
+
+TEST_F(ProfileManager, TheProductsRulesAskForTheNamesOfANewEntry) {
+    ownCustomInfo = false;
+    testsupport::RunResult r = manage(
+        "press oProfileDriverNewButton\nenter\nalert 0\n"
+        "type oProfileEditFileNameEdit Hand.icc\nenter\nalert 0\n"
+        "type oProfileEditProfileNameEdit By Hand\nshow\nenter\nenter\n");
+    EXPECT_TRUE(has(r.out, "Enter a file name for the new profile first.")) << r.out;
+    EXPECT_TRUE(has(r.out, "Enter a profile name for the new profile first.")) << r.out;
+    EXPECT_TRUE(has(r.out, "5103 push\n")) << "a selected entry may be deleted: " << r.out;
+    EXPECT_TRUE(has(saved(), "Hand.icc"));
 }
