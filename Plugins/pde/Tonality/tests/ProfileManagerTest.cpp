@@ -133,16 +133,20 @@ TEST_F(ProfileManager, TheDevicesProfilesAreAddedOneByOneOrAllAndSavedWithOK) {
     testsupport::RunResult r = manage(
         "press oProfileUsableBodyButton\nshow\n"
         "set oProfileUsableListView 1\npress oProfileOneAddButton\nshow\n"
-        "press oProfileAllAddButton\nshow\nenter\nenter\n");
+        "press oProfileAllAddButton\nshow\nset oProfileListPopupList Destination\nshow\nenter\nenter\n");
     EXPECT_TRUE(has(r.out, "wait: ")) << r.out;
     // The read lists the input profiles; the second is added, then the rest.
     EXPECT_TRUE(has(r.out, "   0: [inA.icc] [Scanner A] [(Hard Disk)]\n   1: [inB.icc] [Scanner B] [(Hard Disk)]")) << r.out;
     EXPECT_TRUE(has(r.out, "5101 datb\n  *0: [inB.icc] [Scanner B] [(Hard Disk)]")) << r.out;
     EXPECT_TRUE(has(r.out, "5003 datb\n5101 datb\n  *0: [inB.icc]") || has(r.out, "5101 datb\n   0: [inB.icc]")) << r.out;
     EXPECT_TRUE(has(r.out, "1: [inA.icc] [Scanner A] [(Hard Disk)]")) << r.out;
+    // The output kind offers its own profile and has no driver entries yet.
+    size_t output = r.out.rfind("== Tonality:ProfileManage 1M");
+    EXPECT_TRUE(has(r.out.substr(output), "5003 datb\n   0: [out.icc] [Press] [(Flash Memory)]\n5101 datb\n5102"))
+        << r.out.substr(output);
     std::string file = saved();
     EXPECT_TRUE(has(file, "inB.icc") && has(file, "inA.icc")) << file;
-    EXPECT_FALSE(has(file, "out.icc")) << "an output profile is not an input one";
+    EXPECT_FALSE(has(file, "out.icc")) << "offered, never added";
 }
 
 TEST_F(ProfileManager, ANewEntryByHandIsKeptAndDeletingSelectsTheRowAbove) {
