@@ -10,6 +10,7 @@
 #include "pde/ControlData.h"
 #include "pde/JobOptions.h"
 #include "pde/Pictures.h"
+#include "pde/TableView.h"
 #include "pde/Views.h"
 #include "pde/Waiting.h"
 
@@ -397,6 +398,13 @@ void ScriptRunner::show(pde::ViewRecord* view) {
         else if (c && !c->enabled) out_ << " [greyed]";
         const std::string* setting = d->setting.asString();
         if (setting) out_ << " = " << *setting;
+        if (auto* table = dynamic_cast<const pde::TableView*>(c)) {
+            // The rows as drawn, "*" before the selected one.
+            for (size_t r = 0; r < table->Rows().size(); ++r) {
+                out_ << "\n  " << (static_cast<int32_t>(r) == table->SelectedRow() ? "*" : " ") << r << ":";
+                for (const pde::Cell& cell : table->Rows()[r].cells) out_ << " [" << cell.text << "]";
+            }
+        }
         if (c && !c->items.empty()) {
             out_ << " {";
             for (size_t k = 0; k < c->items.size(); ++k) {

@@ -164,7 +164,9 @@ int PDEControlDataSetStringValue(PDEControlDataRef data, const cf::Value& text) 
     if (!data || !data->control) return -1;
     const std::string* t = text.asString();
     data->control->text = t ? *t : std::string();
-    if (data->kind == kControlKindEditText) data->setting = cf::Value::string(data->control->text);
+    // A label's setting is what it shows.
+    if (data->kind == kControlKindEditText || data->kind == kControlKindStaticText)
+        data->setting = cf::Value::string(data->control->text);
     return 0;
 }
 

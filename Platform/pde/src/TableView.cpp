@@ -46,4 +46,8 @@ bool TableView::selectRow(int32_t row) {
     return true;
 }
 
+void TableView::setSelectedRow(int32_t row) {
+    selected_ = row >= 0 && row < static_cast<int32_t>(rows_.size()) ? row : -1;
+}
+
 }  // namespace pde

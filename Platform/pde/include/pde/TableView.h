@@ -59,8 +59,9 @@ public:
     void reloadData();
     // What a click on a row does: false when the data source refuses the selection.
     bool selectRow(int32_t row);
-    // Selects the row as the program does: no question, no notice (-1 for none).
-    void setSelectedRow(int32_t row) { selected_ = row; }
+    // What the owner selects itself: nothing is asked or told; -1 (or a row
+    // beyond the list) selects none.
+    void setSelectedRow(int32_t row);
     void deselectAll() { selected_ = -1; }
 
 private:

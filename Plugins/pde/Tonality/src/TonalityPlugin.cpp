@@ -1,6 +1,7 @@
 #include <new>
 
 #include "ImageDetailView.h"
+#include "ProfileManager.h"
 #include "Tonality.h"
 #include "TonalityTables.h"
 
@@ -89,6 +90,7 @@ extern "C" ZR_PDE_EXPORT int ZRPDERegisterClasses(pde::ClassRegistrar* registrar
     failed |= registrar->Add<QualityAdjDlg2M>(IMAGE_CLASS("QualityAdjDlg2M"));
     failed |= registrar->Add<QualityAdjDlg3M>(IMAGE_CLASS("QualityAdjDlg3M"));
     failed |= registrar->Add<QualityAdjDlg4M>(IMAGE_CLASS("QualityAdjDlg4M"));
+    failed |= registrar->Add<ImageProfile1M>(IMAGE_CLASS("ImageProfile1M"));
     failed |= registrar->Add<ImageDetailView1>(IMAGE_CLASS("ImageDetailView1"));
     return failed ? -1 : 0;
 }
