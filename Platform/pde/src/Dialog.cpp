@@ -399,6 +399,21 @@ void reloadDetailViews(PrintDialog::Impl& d) {
     for (ViewRecord* r : viewsOfType(d, kPaneTypeDetailView)) r->detail->CMReloadView();
 }
 
+// The row of a list that a script names: its 0-based number, else its text
+// (the first cell, or every cell joined by tabs); -1 for none.
+int32_t rowNamed(const TableView& list, const std::string& value) {
+    const auto& rows = list.Rows();
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (std::to_string(i) == value) return static_cast<int32_t>(i);
+    }
+    for (size_t i = 0; i < rows.size(); ++i) {
+        std::string line;
+        for (size_t k = 0; k < rows[i].cells.size(); ++k) line += (k ? "\t" : "") + rows[i].cells[k].text;
+        if (line == value || (!rows[i].cells.empty() && rows[i].cells[0].text == value)) return static_cast<int32_t>(i);
+    }
+    return -1;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -812,23 +827,6 @@ int PrintDialog::SetControl(ViewRecord* r, int32_t controlID, const std::string&
             return -1;
         }
         c->state = found;
-    } else if (auto* list = dynamic_cast<TableView*>(c); list && d->kind == kControlKindDataBrowser) {
-        // A click on a row: by its 0-based number or by its text.
-        int32_t found = -1;
-        const auto& rows = list->Rows();
-        for (size_t i = 0; i < rows.size() && found < 0; ++i) {
-            if (std::to_string(i) == value) found = static_cast<int32_t>(i);
-        }
-        for (size_t i = 0; i < rows.size() && found < 0; ++i) {
-            std::string line;
-            for (size_t k = 0; k < rows[i].cells.size(); ++k) line += (k ? "\t" : "") + rows[i].cells[k].text;
-            if (line == value || (!rows[i].cells.empty() && rows[i].cells[0].text == value))
-                found = static_cast<int32_t>(i);
-        }
-        if (found < 0 || !list->selectRow(found)) {
-            *error = "the list " + std::to_string(controlID) + " has no row \"" + value + "\" to select";
-            return -1;
-        }
     } else if (d->kind == kControlKindLittleArrows) {
         if (value != "up" && value != "down") {
             *error = "a stepper goes up or down";
@@ -837,21 +835,10 @@ int PrintDialog::SetControl(ViewRecord* r, int32_t controlID, const std::string&
         PDEControlDataLittleArrowStep(d, value == "up");
         if (PDEControlData* field = d->littleArrowField) PDEControlDataUpdateSetting(field);
     } else if (auto* list = dynamic_cast<TableView*>(c)) {
-        // A click on a row: by its text, else by its 0-based number.
-        int32_t row = -1;
-        for (size_t i = 0; i < list->Rows().size() && row < 0; ++i) {
-            const auto& cells = list->Rows()[i].cells;
-            if (!cells.empty() && cells[0].text == value) row = static_cast<int32_t>(i);
-        }
-        if (row < 0 && !value.empty() && value.find_first_not_of("0123456789") == std::string::npos &&
-            value.size() < 7)
-            row = std::stoi(value);
-        if (row < 0 || row >= static_cast<int32_t>(list->Rows().size())) {
-            *error = "list " + std::to_string(controlID) + " has no row \"" + value + "\"";
-            return -1;
-        }
-        if (!list->selectRow(row)) {
-            *error = "list " + std::to_string(controlID) + " does not let its rows be selected";
+        // A click on a row, named by its 0-based number or by its text.
+        const int32_t row = rowNamed(*list, value);
+        if (row < 0 || !list->selectRow(row)) {
+            *error = "the list " + std::to_string(controlID) + " has no row \"" + value + "\" to select";
             return -1;
         }
     } else {
