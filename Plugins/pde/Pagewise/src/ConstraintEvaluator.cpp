@@ -37,9 +37,9 @@ const RowKey* rowKeyOf(const char* key) {
 }
 
 // What the job has for a key: ticket, else the paper name for PageSize, else
-// the PPD default; converted where the framework converts it; else a number.
+// the PPD default; converted where the framework converts it; else what the
+// framework's rule engine finds (a number).
 ConstraintKeyValue jobValue(ZRSession session, const std::string& key) {
-    ConstraintKeyValue v;
     cf::Value found;
     if (PDECustomGetJobTicketPPDDict(session, key, &found) != 0 || !found.asString()) {
         found = cf::Value();
@@ -49,16 +49,11 @@ ConstraintKeyValue jobValue(ZRSession session, const std::string& key) {
             if (GetPPDReference(session, &ppd, 0) == 0) found = PDECustomGetPPDDefaultItem(ppd, key);
         }
     }
-    if (found.asString()) {
-        cf::Value converted = MyTicketGetConvertedSetting(session, key, found, 1);
-        v.hasText = true;
-        v.text = converted.asString() ? *converted.asString() : *found.asString();
-        return v;
-    }
-    int32_t number = 0;
-    if (PDECustomGetJobTicketSInt32DictPMPrintSettingsRef(session, key.c_str(), &number) == 0 ||
-        PDECustomGetJobTicketSInt32DictPMPageFormatRef(session, key.c_str(), &number) == 0)
-        v.number = number;
+    if (!found.asString()) return ConstraintJobValueOf(session, key);
+    cf::Value converted = MyTicketGetConvertedSetting(session, key, found, 1);
+    ConstraintKeyValue v;
+    v.hasText = true;
+    v.text = converted.asString() ? *converted.asString() : *found.asString();
     return v;
 }
 
