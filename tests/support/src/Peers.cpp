@@ -83,7 +83,12 @@ ChildProcess* StartSnmpAgent(const TempDir& dir, const std::string& passCases, c
               "case \"$2\" in\n" +
                   passCases + "esac\n",
               0755);
-    testsupport::writeFile(dir.file("snmpd.conf"), config + "pass .1.3.6.1.4.1.99999.2 " + dir.file("pass.sh") + "\n");
+    return StartSnmpAgentWithConfig(dir, config + "pass .1.3.6.1.4.1.99999.2 " + dir.file("pass.sh") + "\n",
+                                    addresses);
+}
+
+ChildProcess* StartSnmpAgentWithConfig(const TempDir& dir, const std::string& config, const std::string& addresses) {
+    testsupport::writeFile(dir.file("snmpd.conf"), config);
     setenv("MIBS", "", 1);
     setenv("MIBDIRS", "/nonexistent", 1);
     // Away from the configuration: the agent saves its state as "snmpd.conf" there.

@@ -69,13 +69,7 @@ protected:
                   "sleep 2; printf '%s\\ninteger\\n5\\n' \"$2\"\n",
                   0755);
         conf += "pass ." + kBase + ".2.4 " + dir_->file("slow.sh") + "\n";
-        testsupport::writeFile(dir_->file("snmpd.conf"), conf);
-        setenv("MIBS", "", 1);
-        setenv("MIBDIRS", "/nonexistent", 1);
-        setenv("SNMP_PERSISTENT_DIR", dir_->file("state").c_str(), 1);
-        agent_ = new ChildProcess({"snmpd", "-f", "-Lf", dir_->file("snmpd.log"), "-C", "-c", dir_->file("snmpd.conf"),
-                                   "-p", dir_->file("snmpd.pid"), "-I", "-smux", "udp:127.0.0.1:161"},
-                                  dir_->file("snmpd.out"));
+        agent_ = StartSnmpAgentWithConfig(*dir_, conf, "udp:127.0.0.1:161");
         ready_ = WaitFor([] {
             char buffer[kPDEMibBufferSize] = {};
             pde::DeviceSettings s;

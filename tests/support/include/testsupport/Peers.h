@@ -41,6 +41,8 @@ bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds b
 // ("udp:127.0.0.1:161"). The agent's log is dir/snmpd.log.
 ChildProcess* StartSnmpAgent(const TempDir& dir, const std::string& passCases, const std::string& config,
                              const std::string& addresses);
+// The same agent with snmpd.conf's whole text as given.
+ChildProcess* StartSnmpAgentWithConfig(const TempDir& dir, const std::string& config, const std::string& addresses);
 
 // Runs fn in a child process and gives its exit status (-1 when it died).
 int RunInChild(const std::function<int()>& fn);
