@@ -78,6 +78,19 @@ private:
 
 }  // namespace
 
+const char* DescribeConnectionFailure(ConnectionFailure failure) {
+    switch (failure) {
+    case ConnectionFailure::none: return "no failure";
+    case ConnectionFailure::noRuntimeFolder: return "the service's runtime folder is missing or not private";
+    case ConnectionFailure::notStarted: return "the service is not running and could not be started";
+    case ConnectionFailure::otherUser: return "the service runs as another user";
+    case ConnectionFailure::refused: return "the service did not accept this program (it serves only its installation's tool)";
+    case ConnectionFailure::noReply: return "no reply in time";
+    case ConnectionFailure::closed: return "the service closed the connection";
+    }
+    return "unknown failure";
+}
+
 Connection::Connection(std::string serviceName, std::vector<std::string> serviceProgram)
     : serviceName_(std::move(serviceName)), serviceProgram_(std::move(serviceProgram)) {}
 
@@ -91,13 +104,17 @@ void Connection::resume() {
     auto deadline = Clock::now() + kHandshakeTimeout;
     auto path = ServiceSocketPath(serviceName_);
     int fd = -1;
+    ConnectionFailure why = path ? ConnectionFailure::closed : ConnectionFailure::noRuntimeFolder;
     // A service that was just ending closes without a greeting: one more try
     // reaches a service started anew.
     for (int attempt = 0; path && attempt < 2 && fd < 0; ++attempt) {
         int candidate = connectOrStart(*path, deadline);
-        if (candidate < 0) break;
+        if (candidate < 0) {
+            why = ConnectionFailure::notStarted;
+            break;
+        }
         bool refused = false;
-        if (greet(candidate, deadline, refused)) {
+        if (greet(candidate, deadline, refused, why)) {
             fd = candidate;
         } else {
             close(candidate);
@@ -105,7 +122,7 @@ void Connection::resume() {
         }
     }
     if (fd < 0) {
-        fail();
+        fail(why);
         return;
     }
     std::lock_guard lock(mutex_);
@@ -140,17 +157,22 @@ int Connection::startService(const std::string& socketPath) {
     return ok ? 0 : -1;
 }
 
-bool Connection::greet(int fd, Clock::time_point deadline, bool& refused) {
+bool Connection::greet(int fd, Clock::time_point deadline, bool& refused, ConnectionFailure& why) {
     // The service must run as this user; nothing is sent to any other.
     PeerCredentials service = PeerCredentialsOf(fd);
     if (!service.valid || service.uid != geteuid()) {
         refused = true;
+        why = ConnectionFailure::otherUser;
         return false;
     }
     std::string answer;
+    // A service closes without its greeting when it refuses the peer, or when
+    // it was just ending; the caller tries once more for the second case.
+    why = ConnectionFailure::refused;
     if (WriteFrame(fd, interface_.protocolName, deadline) != FrameStatus::ok) return false;
     FrameStatus status = ReadFrame(fd, answer, kMaxNameFrameSize, deadline);
     if (status == FrameStatus::closed || status == FrameStatus::failed) return false;
+    if (status == FrameStatus::timedOut) why = ConnectionFailure::noReply;
     refused = status != FrameStatus::ok || answer != interface_.protocolName;
     return !refused;
 }
@@ -165,7 +187,7 @@ void Connection::sendMessage(const std::string& method, const std::string& argum
     cv_.notify_all();
     auto deadline = Clock::now() + kHandshakeTimeout;
     if (WriteFrame(fd_, method, deadline) != FrameStatus::ok || WriteFrame(fd_, argument, deadline) != FrameStatus::ok)
-        fail();
+        fail(ConnectionFailure::closed);
 }
 
 void Connection::runQueue() {
@@ -178,8 +200,9 @@ void Connection::runQueue() {
             deadline = pending_.front().deadline;
         }
         std::string answer;
-        if (ReadFrame(fd_, answer, kMaxFrameSize, deadline) != FrameStatus::ok) {
-            fail();
+        FrameStatus status = ReadFrame(fd_, answer, kMaxFrameSize, deadline);
+        if (status != FrameStatus::ok) {
+            fail(status == FrameStatus::timedOut ? ConnectionFailure::noReply : ConnectionFailure::closed);
             return;
         }
         Reply reply;
@@ -193,10 +216,16 @@ void Connection::runQueue() {
     }
 }
 
-void Connection::fail() {
+ConnectionFailure Connection::failure() const {
+    std::lock_guard lock(mutex_);
+    return failure_;
+}
+
+void Connection::fail(ConnectionFailure why) {
     std::function<void()> handler;
     {
         std::lock_guard lock(mutex_);
+        if (!invalid_) failure_ = why;
         invalid_ = true;
         pending_.clear();
         if (fd_ >= 0) shutdown(fd_, SHUT_RDWR);  // wakes the queue

@@ -92,6 +92,7 @@ protected:
     struct Outcome {
         std::vector<std::string> replies;
         bool invalidated = false;
+        xpc::ConnectionFailure failure = xpc::ConnectionFailure::none;
     };
     // Sends each argument as method "first" and waits for the replies or the end.
     Outcome exchange(const std::vector<std::string>& arguments, xpc::Interface interface = kInterface,
@@ -115,6 +116,7 @@ protected:
             }, 10s);
         loop.runUntil(xpc::Clock::now() + 30s);
         outcome.invalidated = invalidated;
+        outcome.failure = connection.failure();
         connection.invalidate();
         std::lock_guard lock(mutex);
         return outcome;
@@ -145,6 +147,7 @@ TEST_F(LocalService, ARefusedPeerOrAWrongProtocolGetsNothing) {
     auto refused = exchange({"a"});
     EXPECT_TRUE(refused.replies.empty());
     EXPECT_TRUE(refused.invalidated);
+    EXPECT_EQ(refused.failure, xpc::ConnectionFailure::refused);
     server_.join();
     EXPECT_EQ(refusing.peers.size(), 2u);  // the client tries once more, then gives up
 
@@ -153,6 +156,7 @@ TEST_F(LocalService, ARefusedPeerOrAWrongProtocolGetsNothing) {
     auto wrong = exchange({"a"}, {"OtherProtocol", {"first"}});
     EXPECT_TRUE(wrong.replies.empty());
     EXPECT_TRUE(wrong.invalidated);
+    EXPECT_EQ(wrong.failure, xpc::ConnectionFailure::refused);
 }
 
 TEST_F(LocalService, AMethodThatDoesNotReplyEndsTheConnection) {
@@ -161,12 +165,14 @@ TEST_F(LocalService, AMethodThatDoesNotReplyEndsTheConnection) {
     auto outcome = exchange({"no reply", "a"});
     EXPECT_TRUE(outcome.replies.empty());
     EXPECT_TRUE(outcome.invalidated);
+    EXPECT_EQ(outcome.failure, xpc::ConnectionFailure::closed);
 }
 
 TEST_F(LocalService, NoServiceAndNoProgramInvalidatesAtOnce) {
     auto outcome = exchange({"a"});
     EXPECT_TRUE(outcome.replies.empty());
     EXPECT_TRUE(outcome.invalidated);
+    EXPECT_EQ(outcome.failure, xpc::ConnectionFailure::notStarted);
 }
 
 TEST(RunLoop, AStopBeforeTheWaitIsNotLost) {

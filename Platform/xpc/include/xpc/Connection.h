@@ -22,6 +22,18 @@
 
 namespace xpc {
 
+// Why a connection failed, for the caller's message.
+enum class ConnectionFailure {
+    none,
+    noRuntimeFolder,  // the per-user folder of the socket is missing or unsafe
+    notStarted,       // nobody listened and the service could not be started
+    otherUser,        // the service runs as another user
+    refused,          // the service did not accept this program as its peer
+    noReply,          // no reply within the request's time
+    closed,           // the service closed the connection or a write failed
+};
+const char* DescribeConnectionFailure(ConnectionFailure failure);
+
 class Connection {
 public:
     // serviceProgram is the argument vector that starts the service on demand.
@@ -47,6 +59,9 @@ public:
     // Closes the connection and waits for its queue to finish.
     void invalidate();
 
+    // Why the connection failed; none while it works or after invalidate() alone.
+    ConnectionFailure failure() const;
+
     // Bound on connecting, the service's greeting and each write.
     static constexpr std::chrono::seconds kHandshakeTimeout{10};
 
@@ -58,20 +73,21 @@ private:
 
     int connectOrStart(const std::string& socketPath, Clock::time_point deadline);
     int startService(const std::string& socketPath);
-    bool greet(int fd, Clock::time_point deadline, bool& refused);
+    bool greet(int fd, Clock::time_point deadline, bool& refused, ConnectionFailure& why);
     void runQueue();
-    void fail();
+    void fail(ConnectionFailure why = ConnectionFailure::none);
 
     std::string serviceName_;
     std::vector<std::string> serviceProgram_;
     Interface interface_;
     std::function<void()> invalidationHandler_;
 
-    std::mutex mutex_;
+    mutable std::mutex mutex_;
     std::condition_variable cv_;
     std::deque<Pending> pending_;
     bool invalid_ = false;
     bool handlerCalled_ = false;
+    ConnectionFailure failure_ = ConnectionFailure::none;
     int fd_ = -1;
     std::thread queue_;
 };

@@ -1,6 +1,9 @@
 // HelperService: started on demand with its listening socket, serves the
-// helper tool of this installation and ends after a quiet minute.
+// helper tool of this installation and ends after a quiet minute (the build's
+// ZR_HELPER_QUIET_SECONDS).
 #include <unistd.h>
+
+#include <chrono>
 
 #include "helper/MacNoxXPCServiceDelegate.h"
 #include "xpc/Listener.h"
@@ -13,6 +16,7 @@ int main() {
     auto listener = xpc::Listener::serviceListener();
     if (!listener) return 0;
     listener->setDelegate(&delegate);
+    listener->setIdleTimeout(std::chrono::seconds(ZR_HELPER_QUIET_SECONDS));
     listener->resume();
     return 0;
 }

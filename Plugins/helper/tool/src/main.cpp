@@ -1,5 +1,7 @@
 // 48Q-5tHelper: one command per run, relayed to HelperService; prints the
-// result line and exits with status 0 whatever happened.
+// result line and exits with status 0 whatever happened. A request that gets
+// no reply says why in one line on standard error; standard output, which
+// callers parse, stays empty then.
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -16,6 +18,11 @@ int g_X = 0;  // 1: the wake-on-LAN command prints its line
 void printLine(const std::string& line) {
     std::fwrite(line.data(), 1, line.size(), stdout);
     std::fflush(stdout);
+}
+
+void reportNoReply(const ZRHelperCommand& command, xpc::ConnectionFailure failure) {
+    if (failure == xpc::ConnectionFailure::none) failure = xpc::ConnectionFailure::noReply;
+    std::fprintf(stderr, "48Q-5tHelper: %s: %s\n", command.word, xpc::DescribeConnectionFailure(failure));
 }
 
 }  // namespace
@@ -41,6 +48,8 @@ int main(int argc, char** argv) {
         mainLoop.stop();
     });
     if (!g_LoopFlag) mainLoop.runUntil(xpc::Clock::now() + xpc::Connection::kHandshakeTimeout + timeout);
+    xpc::ConnectionFailure failure = connection.failure();
     connection.invalidate();
+    if (!g_LoopFlag) reportNoReply(*command, failure);
     return 0;
 }

@@ -87,6 +87,9 @@ TEST_F(ToolAndService, ACopyOfTheToolElsewhereIsRefused) {
 
     auto refused = tooltest::runProgram(copy, wake);
     EXPECT_EQ(refused.out, "");
+    EXPECT_EQ(refused.err,
+              "48Q-5tHelper: SendMagicPacket_XPC: the service did not accept this program (it serves only its "
+              "installation's tool)\n");
     EXPECT_EQ(refused.exitCode, 0);
     EXPECT_FALSE(listener.receive(0ms));  // the service sent nothing for it
 
@@ -101,10 +104,11 @@ TEST_F(ToolAndService, TheServiceIsReusedAndEndsByItselfWhenQuiet) {
     EXPECT_EQ(theService(), first);
     ASSERT_GT(first, 0);
 
-    // A quiet minute ends it; the bound only keeps a broken service from hanging the test.
+    // Its quiet time ends it; the bound only keeps a broken service from hanging the test.
     int status = 0;
     pid_t ended = 0;
-    for (int i = 0; i < 1500 && ended == 0; ++i) {
+    const int polls = (ZR_HELPER_QUIET_SECONDS + 30) * 10;
+    for (int i = 0; i < polls && ended == 0; ++i) {
         ended = waitpid(first, &status, WNOHANG);
         if (ended == 0) std::this_thread::sleep_for(100ms);
     }

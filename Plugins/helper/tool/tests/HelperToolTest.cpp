@@ -139,6 +139,11 @@ TEST_F(ToolAgainstFakeService, AConnectionClosedWithoutAReplyEndsWithNoLine) {
     service_.answer = "<none>";
     auto run = runTool({"SendEchoAndRecvReply_XPC", "127.0.0.1", "100"});
     EXPECT_EQ(run.out, "");
+    // One line on standard error says why; which failure depends on whether
+    // the reply's time or the service's close came first.
+    EXPECT_TRUE(run.err == "48Q-5tHelper: SendEchoAndRecvReply_XPC: no reply in time\n" ||
+                run.err == "48Q-5tHelper: SendEchoAndRecvReply_XPC: the service closed the connection\n")
+        << run.err;
     EXPECT_EQ(run.exitCode, 0);
     std::lock_guard lock(service_.mutex);
     EXPECT_EQ(service_.methods.size(), 1u);
@@ -187,6 +192,7 @@ TEST_F(ToolAgainstFakeService, AServiceOfAnotherUserIsNotSpokenTo) {
     ASSERT_GT(other, 0);
     auto run = runTool({"SendMagicPacket_XPC", "NULL", "00:11:22:33:44:55", "NULL", "ON"});
     EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "48Q-5tHelper: SendMagicPacket_XPC: the service runs as another user\n");
     EXPECT_EQ(run.exitCode, 0);
     int status = 0;
     ASSERT_EQ(waitpid(other, &status, 0), other);
