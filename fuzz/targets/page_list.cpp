@@ -20,5 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         PageNumListCreateExtendedString(list.get(), &pieces, &count);
     }
     PageNumListRelease(list);
+    PageNumListRef ranges = PageNumListCreateRanges(text, nullptr, nullptr, &error, nullptr);
+    if (ranges) PageNumListCreatePackagedString(ranges.get());
     return 0;
 }

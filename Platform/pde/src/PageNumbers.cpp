@@ -64,7 +64,7 @@ PageNumError itemOf(std::string_view s, PageNumItem* item) {
 
 size_t decimalLength(int page) { return page >= 1000 ? 4 : page >= 100 ? 3 : page >= 10 ? 2 : 1; }
 
-PageNumError parse(const std::string& text, const ControlTextInfo* rule, PageNumList* list) {
+PageNumError parse(const std::string& text, const ControlTextInfo* rule, bool limitExtended, PageNumList* list) {
     if (rule) {
         switch (CheckTextWithRule(text, *rule)) {
         case kTextCheckOK: break;
@@ -88,7 +88,7 @@ PageNumError parse(const std::string& text, const ControlTextInfo* rule, PageNum
             pages.set(static_cast<size_t>(p));
             extendedLength += decimalLength(p) + (extendedLength ? 1 : 0);
         }
-        if (extendedLength > kPageNumMaxExtendedLength) return kPageNumTooManyPages;
+        if (limitExtended && extendedLength > kPageNumMaxExtendedLength) return kPageNumTooManyPages;
         list->items.push_back(item);
         if (comma == std::string_view::npos) break;
         rest = rest.substr(comma + 1);
@@ -111,11 +111,13 @@ std::vector<int> pagesOf(const PageNumList* list) {
 
 }  // namespace
 
-PageNumListRef PageNumListCreate(const cf::Value& text, const ControlTextInfo* rule, ZRSession session,
-                                 int32_t* error, cf::Value* message) {
+namespace {
+
+PageNumListRef create(const cf::Value& text, const ControlTextInfo* rule, bool limitExtended, ZRSession session,
+                      int32_t* error, cf::Value* message) {
     const std::string* t = text.asString();
     auto list = std::make_unique<PageNumList>();
-    PageNumError e = parse(t ? *t : std::string(), rule, list.get());
+    PageNumError e = parse(t ? *t : std::string(), rule, limitExtended, list.get());
     if (error) *error = e;
     if (message) *message = cf::Value();
     if (e == kPageNumOK) return list;
@@ -125,6 +127,18 @@ PageNumListRef PageNumListCreate(const cf::Value& text, const ControlTextInfo* r
         }
     }
     return nullptr;
+}
+
+}  // namespace
+
+PageNumListRef PageNumListCreate(const cf::Value& text, const ControlTextInfo* rule, ZRSession session,
+                                 int32_t* error, cf::Value* message) {
+    return create(text, rule, true, session, error, message);
+}
+
+PageNumListRef PageNumListCreateRanges(const cf::Value& text, const ControlTextInfo* rule, ZRSession session,
+                                       int32_t* error, cf::Value* message) {
+    return create(text, rule, false, session, error, message);
 }
 
 void PageNumListRelease(PageNumListRef& list) { list.reset(); }

@@ -106,6 +106,28 @@ TEST(PageNumbers, ExtendedFormAndItsPieces) {
     EXPECT_EQ(PageNumListCreateExtendedString(list.get(), nullptr, nullptr).asString()->size(), 2047u);
 }
 
+// Lists that are only passed on packaged know no limit on their extended form;
+// every other rule holds the same.
+TEST(PageNumbers, RangesWithoutTheExtendedLimit) {
+    const ControlTextInfo rule = {kTextRulePageList, 1, 255};
+    const ParseCase cases[] = {
+        {"1-9999", kPageNumOK, "1-9999"},
+        {"1000-1600,1-541", kPageNumOK, "1-541,1000-1600"},
+        {"1-541,300", kPageNumDuplicate, nullptr},
+        {"0-4", kPageNumOutOfRange, nullptr},
+        {"", kPageNumTooShort, nullptr},
+    };
+    for (const ParseCase& c : cases) {
+        int32_t error = -1;
+        cf::Value message;
+        PageNumListRef list = PageNumListCreateRanges(Str(c.text), &rule, nullptr, &error, &message);
+        EXPECT_EQ(error, c.error) << c.text;
+        EXPECT_EQ(list != nullptr, c.packaged != nullptr) << c.text;
+        if (list) EXPECT_EQ(PageNumListCreatePackagedString(list.get()), Str(c.packaged)) << c.text;
+        else EXPECT_FALSE(message.isNull()) << c.text;
+    }
+}
+
 class PageNumberMessages : public pdetest::SessionTest {};
 
 TEST_F(PageNumberMessages, AnErrorExplainsItself) {

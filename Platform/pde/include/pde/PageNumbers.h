@@ -48,6 +48,10 @@ constexpr size_t kPageNumMaxPieceLength = 125;
 // set and, when message is given, the user's explanation stored there.
 PageNumListRef PageNumListCreate(const cf::Value& text, const ControlTextInfo* rule, ZRSession session,
                                  int32_t* error, cf::Value* message);
+// The same without the limit on the extended form, for callers that only
+// ever pass on the packaged form: "1-9999" is one short range.
+PageNumListRef PageNumListCreateRanges(const cf::Value& text, const ControlTextInfo* rule, ZRSession session,
+                                       int32_t* error, cf::Value* message);
 void PageNumListRelease(PageNumListRef& list);
 
 int32_t PageNumListGetCount(const PageNumList* list);
