@@ -1,6 +1,7 @@
 #include "JobOptionWriter.h"
 
 #include <cstdio>
+#include <string_view>
 
 #include "common/CFUtilities.h"
 #include "common/TextUtil.h"
@@ -17,9 +18,20 @@ struct Word {
     const char* to;
 };
 
-constexpr Word kCoverPrintTypes[] = {{"Blank", "BLANK"}, {"Printed", "PRINT"}};
+// The cover kinds of the PPD ("BlankPrinter", ...) are the words the job carries.
+constexpr Word kCoverPrintTypes[] = {{"Blank", "BLANK"},          {"Printed", "PRINT"},
+                                     {"BlankPrinter", "BLANK"},   {"PrintedSingle", "PRINT"},
+                                     {"PrintedDouble", "PRINT"}};
 constexpr Word kRangePrintTypes[] = {{"Blank", "BLANK"}, {"Same", "PRINT"}, {"Single", "PRINT"}, {"Double", "PRINT"}};
-constexpr Word kBindings[] = {{"TopBinding", "TOP"}, {"LeftBinding", "LEFT"}, {"RightBinding", "RIGHT"}};
+// The PPD binds on an edge: the long edge of a portrait page is its left, the short edge its top.
+constexpr Word kBindings[] = {{"TopBinding", "TOP"},  {"LeftBinding", "LEFT"}, {"RightBinding", "RIGHT"},
+                              {"LongEdge", "LEFT"},   {"ShortEdge", "TOP"}};
+
+// Every key of an entry; each is written with the entry's suffix.
+constexpr const char* kEntryKeys[] = {
+    "PP-Enable",     "PP-PrintType",     "PP-Binding",      "PP-Duplex",         "PP-InputSlot",    "PP-MediaType",
+    "PP-MediaWeight", "PP-MediaColor",   "PP-MediaPrePunched", "PP-Media2ndSide", "PP-StapleSet",   "PP-PunchSet",
+    "PP-TextOnTab",  "PP-TabPosition",   "PP-MediaTabType", "PP-FinishStapling", "PP-PageNumber"};
 constexpr Word kDuplexes[] = {{"Single", "OFF"}, {"Double", "ON"}};
 constexpr Word kRangeDuplexes[] = {{"Blank", "OFF"}, {"Single", "OFF"}, {"Double", "ON"}};
 
@@ -75,6 +87,8 @@ private:
         return nullptr;
     }
     void media(int entry, const PagewiseTray* tray, const char* secondSideFallback);
+    // The list's own option, else the job's.
+    std::string listOption(const std::string& own, const char* ticketKey) const;
     std::string stapleOnRule() const;
     std::string rangeStaple(const std::string& p, const std::string& v) const;
     std::string rangePunch(const std::string& v) const;
@@ -126,9 +140,15 @@ void EntryWriter::cover(int entry, const char*, const char* optionKey, const cha
     _ZRDictionarySetValueBugFix(settings_, name(entry, "PP-PageNumber"), pageText);
 }
 
+std::string EntryWriter::listOption(const std::string& own, const char* ticketKey) const {
+    return !own.empty() ? own : ticket(ticketKey);
+}
+
 std::string EntryWriter::stapleOnRule() const {
     std::string set = ticket("StapleSet");
-    std::string option = set == "False" ? ticket("PP-StapleOption") : set == "True" ? ticket("StapleOption") : "";
+    std::string option = set == "False"  ? listOption(in_.listStapleOption, "PP-StapleOption")
+                         : set == "True" ? ticket("StapleOption")
+                                         : "";
     return throughOr(option, "StapleOption");
 }
 
@@ -158,7 +178,9 @@ std::string EntryWriter::rangePunch(const std::string& v) const {
     if (v == "Same") return throughOr(ticket("PunchOption"), "PunchOption");
     if (v == "On") {
         std::string set = ticket("PunchSet");
-        std::string option = set == "False" ? ticket("PP-PunchOption") : set == "True" ? ticket("PunchOption") : "";
+        std::string option = set == "False"  ? listOption(in_.listPunchOption, "PP-PunchOption")
+                             : set == "True" ? ticket("PunchOption")
+                                             : "";
         return throughOr(option, "PunchOption");
     }
     if (v == "Off") return throughOr("Off", "Punch");
@@ -202,6 +224,16 @@ std::string ticketValue(ZRSession session, const std::string& key) {
 
 }  // namespace
 
+bool PagewiseIsEntryKey(const std::string& key) {
+    size_t underscore = key.rfind('_');
+    if (underscore == std::string::npos || key.size() - underscore < 3) return false;
+    if (key.find_first_not_of("0123456789", underscore + 1) != std::string::npos) return false;
+    std::string_view base(key.data(), underscore);
+    for (const char* k : kEntryKeys)
+        if (base == k) return true;
+    return false;
+}
+
 void _ZRDictionarySetValueBugFix(PMPrintSettings settings, const std::string& key, const std::string& value) {
     std::string hex(value.size() * 2 + 1, '\0');
     ZRCStringEncode(value.data(), hex.data(), static_cast<long>(value.size()));
@@ -215,6 +247,11 @@ void _CFDictionarySetValueBugFix(cf::MutableDictionary* dictionary, const std::s
 
 void PagewiseWriteJobOptions(const PagewiseWriterInput& in, PMPrintSettings settings) {
     if (!settings) return;
+    // Only this write's entries go to the filter: a row deleted or a list turned off leaves no keys behind.
+    std::vector<std::string> earlier;
+    for (const auto& entry : settings->entries())
+        if (PagewiseIsEntryKey(entry.first)) earlier.push_back(entry.first);
+    for (const std::string& key : earlier) ZRDictionaryRemoveValue(settings, key);
     EntryWriter w(in, settings);
     int n = static_cast<int>(in.maxDetailCount) + 2;
     w.disableAll(n);
@@ -249,6 +286,10 @@ int _ListEditSaveDataJobTicket(_PagewisePluginContextBlock* context, PDEControlT
     in.trays = &trays;
     in.pjlArgument = CFDictionaryGetValueWithType(section, "PjlArgument", kZRTypeDictionary);
     in.stapleOptionEnable = staple.asBoolean().value_or(false);
+    if (const _ListMainTable* list = context->currentNameRow()) {
+        in.listPunchOption = list->punchOption;
+        in.listStapleOption = list->stapleOption;
+    }
     in.ticket = [session](const std::string& key) {
         std::string v = ticketValue(session, key);
         return v.empty() ? cf::Value() : cf::Value::string(v);

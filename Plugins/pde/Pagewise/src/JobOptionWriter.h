@@ -31,9 +31,15 @@ struct PagewiseWriterInput {
     const PagewiseTrays* trays = nullptr;
     cf::Value pjlArgument;          // "PjlArgument" of the custom-info section
     bool stapleOptionEnable = false;  // "ListEdit"/"PP-StapleOption"/"Enable"
+    // The list's own punch and staple options; empty: the job's PP-PunchOption and PP-StapleOption.
+    std::string listPunchOption, listStapleOption;
     PagewiseTicket ticket;
 };
 
+// Whether key is a numbered key of the writer's entries (PP-Enable_01, PP-PageNumber_12, ...).
+bool PagewiseIsEntryKey(const std::string& key);
+
+// Writes the entries; the numbered keys of an earlier write go first.
 void PagewiseWriteJobOptions(const PagewiseWriterInput& input, PMPrintSettings settings);
 // The writer over the context block and the session's job ticket; 0.
 int _ListEditSaveDataJobTicket(_PagewisePluginContextBlock* context, PDEControlTableRef table,

@@ -54,6 +54,19 @@ const SettingControl* settingControl(int32_t id) {
 
 bool isFixed(const _ListDetailTable& row) { return static_cast<uint16_t>(row.startPage) > 10000; }
 
+void showMessage(_PagewisePluginContextBlock* context, const cf::Value& message) {
+    MyShowAlertForActEvtArgument(2, message, cf::Value(), 1, 1, context->okButtonString, cf::Value(), cf::Value(), 0,
+                                 context->session);
+}
+
+constexpr const char* kTicketPunchKey = "PP-PunchOption";
+constexpr const char* kTicketStapleKey = "PP-StapleOption";
+
+void restoreTicketValue(PMPrintSettings ticket, const char* key, const cf::Value& value) {
+    if (value.isNull()) ZRDictionaryRemoveValue(ticket, key);
+    else ZRDictionarySetValue(ticket, key, value);
+}
+
 }  // namespace
 
 void ListEditDlg1M::CMMakeCTLtable() {
@@ -120,11 +133,7 @@ void ListEditDlg1M::CMInitialize(void* context) {
     if (oListEditOKButton) mDialogData->okButtonString = cf::Value::string(oListEditOKButton->title);
     if (oListEditCancelButton) mDialogData->canselButtonString = cf::Value::string(oListEditCancelButton->title);
     // Page lists and names: the field's rules.
-    ControlTextInfo pages;
-    pages.kind = kTextRulePageList;
-    pages.minLength = 1;
-    pages.maxLength = 255;
-    PDEControlDataSetTextInfo(PDEControlDataGetByID(mCTLtableRef, kPageFieldID), pages);
+    PDEControlDataSetTextInfo(PDEControlDataGetByID(mCTLtableRef, kPageFieldID), kPagewisePageRule);
     ControlTextInfo name;
     name.minLength = 1;
     name.maxLength = 64;
@@ -244,9 +253,48 @@ void ListEditDlg1M::CMWillShow() {
         job->staple = mPaperViewInfo.bStaple;
         job->stapleOption = mPaperViewInfo.iStapleOption;
     }
+    keepListOptions();
+    warnOfCutRows();
+}
+
+// A stored list longer than the rows hold here is cut only when the user saves it: say so first.
+void ListEditDlg1M::warnOfCutRows() {
+    const _ListMainTable* row = mDialogData->currentNameRow();
+    if (!mDialogData->listEditDialogListEdit || !row || !row->rowsCut) return;
+    std::string text = PagewiseLocalized(mDialogData->session, "ListEdit1M_RowsCutAlert");
+    std::string limit = std::to_string(mDialogData->maxDetailCount);
+    if (size_t at = text.find("%@"); at != std::string::npos) text.replace(at, 2, row->listName);
+    for (size_t at; (at = text.find("%d")) != std::string::npos;) text.replace(at, 2, limit);
+    showMessage(mDialogData, cf::Value::string(text));
 }
 
 void ListEditDlg1M::CMTerminate() { PaperViewFinalize(&mPaperViewInfo); }
+
+void ListEditDlg1M::keepListOptions() {
+    ListOptions& o = mOptionsAtOpen;
+    _ListMainTable* row = mDialogData->currentNameRow();
+    o.punch = row ? row->punchOption : std::string();
+    o.staple = row ? row->stapleOption : std::string();
+    o.punchKey = mDialogData->listEditPunchOptionKey;
+    o.stapleKey = mDialogData->listEditStapleOptionKey;
+    PMPrintSettings ticket = PDECoreGetPrintSettingZRDictionary(mDialogData->session);
+    o.ticketPunch = ZRDictionaryGetValue(ticket, kTicketPunchKey);
+    o.ticketStaple = ZRDictionaryGetValue(ticket, kTicketStapleKey);
+}
+
+void ListEditDlg1M::restoreListOptions() {
+    const ListOptions& o = mOptionsAtOpen;
+    if (_ListMainTable* row = mDialogData->currentNameRow()) {
+        row->punchOption = o.punch;
+        row->stapleOption = o.staple;
+    }
+    mDialogData->listEditPunchOptionKey = o.punchKey;
+    mDialogData->listEditStapleOptionKey = o.stapleKey;
+    if (PMPrintSettings ticket = PDECoreGetPrintSettingZRDictionary(mDialogData->session)) {
+        restoreTicketValue(ticket, kTicketPunchKey, o.ticketPunch);
+        restoreTicketValue(ticket, kTicketStapleKey, o.ticketStaple);
+    }
+}
 
 int32_t ListEditDlg1M::numberOfRowsInTableView(pde::TableView*) {
     int64_t* count = mDialogData ? mDialogData->currentCount() : nullptr;
@@ -377,8 +425,8 @@ int32_t ListEditDlg1M::SelectPageNumber() {
     r.pageText = typed;
     r.startPage = 0;
     int32_t error = 0;
-    PageNumListRef list = PageNumListCreate(cf::Value::string(typed), PagewisePageFieldRule(mDialogData),
-                                            mDialogData->session, &error, nullptr);
+    PageNumListRef list = PagewiseParsePages(typed, PagewisePageFieldRule(mDialogData), mDialogData->session, &error,
+                                             nullptr);
     int32_t result = -50;
     if (error == 0 && list) {
         cf::Value normalised = PageNumListCreatePackagedString(list.get());
@@ -400,15 +448,6 @@ void ListEditDlg1M::callTextDidChange(pde::Control* field) {
 }
 
 // ---- events ----
-
-namespace {
-
-void showMessage(_PagewisePluginContextBlock* context, const cf::Value& message) {
-    MyShowAlertForActEvtArgument(2, message, cf::Value(), 1, 1, context->okButtonString, cf::Value(), cf::Value(), 0,
-                                 context->session);
-}
-
-}  // namespace
 
 void ListEditDlg1M::CMActEvent(pde::Control*, int32_t controlID, bool* outDoUpdate) {
     if (!mDialogData || !mDialogData->currentRows()) return;
@@ -493,8 +532,10 @@ void ListEditDlg1M::CMActEvent(pde::Control*, int32_t controlID, bool* outDoUpda
             return;
         }
         if (!ok) {
-            // Everything since the sheet opened goes: the list comes back from the file, which stays untouched.
+            // Everything since the sheet opened goes: the list comes back from the file, which stays untouched,
+            // and so do the options its punch and staple dialogs took.
             MyListEditBrowserLoadDataArgument(mDialogData);
+            restoreListOptions();
             oPPCstUpdateUIConstraintsArgument(mDialogData, mCTLtableRef, true);
         }
         select(0);

@@ -7,6 +7,7 @@
 #include "PageRules.h"
 #include "common/CFUtilities.h"
 #include "pde/JobTicket.h"
+#include "pde/PageNumbers.h"
 #include "pde/PPD.h"
 #include "pde/SettingsFiles.h"
 
@@ -102,6 +103,7 @@ void fillNameTable(_PagewisePluginContextBlock* context, const std::vector<Usabl
     for (size_t i = 0; i < n && i < context->mainDialogListNameTable.size(); ++i) {
         _ListMainTable& row = context->mainDialogListNameTable[i];
         row.listName = lists[i].name;
+        row.rowsCut = lists[i].cut ? 1 : 0;
         row.punchOption = optionOrDefault(lists[i].entry, kPunchOfDlgKey, "PP-PunchOption", context->session);
         row.stapleOption = optionOrDefault(lists[i].entry, kStapleOfDlgKey, "PP-StapleOption", context->session);
     }
@@ -173,13 +175,13 @@ int64_t _GetMaxArrayCount(const cf::Value& list) {
 }
 
 bool PagewiseLoadStoredList(_PagewisePluginContextBlock* context, const cf::Value& list, ListRows* rows,
-                            int64_t* count) {
+                            int64_t* count, bool* cut) {
     if (!list.is(cf::Type::Dictionary) || !rows) return false;
     int64_t n = _GetMaxArrayCount(list);
-    if (n < 2 || n > static_cast<int64_t>(context->maxDetailCount) + 2) return false;
+    if (n < 2) return false;
     ZRSession session = context->session;
 
-    ListRows loaded(static_cast<size_t>(context->maxDetailCount) + 3);
+    ListRows loaded(static_cast<size_t>(n));
     std::string bodyText = PagewiseLocalized(session, "ListEdit1M_Body1");
     std::string endText = PagewiseLocalized(session, "ListEdit1M_BodyEnd");
     for (int64_t i = 0; i < n; ++i) {
@@ -191,9 +193,7 @@ bool PagewiseLoadStoredList(_PagewisePluginContextBlock* context, const cf::Valu
         }
         _ListDetailTable& row = loaded[static_cast<size_t>(i)];
         row.pageText = page;
-        row.startPage = i == 0 ? kStartPageBody
-                        : i == n - 1 ? kStartPageEnd
-                                     : MyBrowserGetStartPage(cf::Value::string(page), session);
+        row.startPage = i == 0 ? kStartPageBody : i == n - 1 ? kStartPageEnd : 0;
         row.valid = 1;
     }
 
@@ -212,13 +212,40 @@ bool PagewiseLoadStoredList(_PagewisePluginContextBlock* context, const cf::Valu
         }
     }
 
-    // Order by start page: Body first, then unparsable texts, the ranges, new rows, End last.
-    for (int64_t i = 0; i + 1 < n; ++i)
-        for (int64_t j = i + 1; j < n; ++j)
-            if (loaded[static_cast<size_t>(i)].startPage > loaded[static_cast<size_t>(j)].startPage)
-                std::swap(loaded[static_cast<size_t>(i)], loaded[static_cast<size_t>(j)]);
-    *rows = std::move(loaded);
-    if (count) *count = n;
+    // The range rows in stored order, each checked as the editor checks a row
+    // it leaves; the filter never gets a row without its pages.
+    ListRows kept{loaded.front()};
+    bool more = false;
+    for (int64_t i = 1; i + 1 < n; ++i) {
+        if (static_cast<int64_t>(kept.size()) - 1 >= context->maxDetailCount) {
+            more = true;
+            break;
+        }
+        _ListDetailTable row = loaded[static_cast<size_t>(i)];
+        int32_t error = 0;
+        PageNumListRef pages = PagewiseParsePages(row.pageText, &kPagewisePageRule, session, &error, nullptr);
+        if (!pages) continue;
+        std::string normalised = PagewiseText(PageNumListCreatePackagedString(pages.get()));
+        kept.push_back(row);
+        if (PagewiseCheckRowOverlap(kept, static_cast<int64_t>(kept.size()) - 1, normalised, &kPagewisePageRule, session,
+                                    nullptr) != 0) {
+            kept.pop_back();
+            continue;
+        }
+        kept.back().pageText = normalised;
+        kept.back().startPage = MyBrowserGetStartPage(cf::Value::string(normalised), session);
+    }
+    kept.push_back(loaded.back());
+
+    // Order by start page: Body first, then the ranges, End last.
+    size_t k = kept.size();
+    for (size_t i = 0; i + 1 < k; ++i)
+        for (size_t j = i + 1; j < k; ++j)
+            if (kept[i].startPage > kept[j].startPage) std::swap(kept[i], kept[j]);
+    kept.resize(static_cast<size_t>(context->maxDetailCount) + 3);
+    *rows = std::move(kept);
+    if (count) *count = static_cast<int64_t>(k);
+    if (cut) *cut = more;
     return true;
 }
 
@@ -227,7 +254,7 @@ std::vector<UsableList> UsableLists(_PagewisePluginContextBlock* context, const 
     for (size_t i = 0; i < array.count(); ++i) {
         UsableList l;
         cf::Value entry = array.at(i);
-        if (!PagewiseLoadStoredList(context, entry, &l.rows, &l.count)) continue;
+        if (!PagewiseLoadStoredList(context, entry, &l.rows, &l.count, &l.cut)) continue;
         l.name = PagewiseText(CFDictionaryGetValueWithType(entry, kNameKey, kZRTypeString));
         if (l.name.empty() || nameTaken(lists, l.name)) {
             int64_t number = static_cast<int64_t>(i) + 1;

@@ -6,6 +6,11 @@
 // lists that cannot be loaded and names the unnamed ones, so list i of the
 // name table is entry i of the array the writers store. A broken list stays
 // in the file until the user saves something; then it is dropped.
+//
+// Stored rows are checked at loading as the editor checks typed ones: a row
+// whose pages do not parse or meet an earlier row's is left out whole. A list
+// with more range rows than MaxValue shows its first ones; its dictionary
+// stays in the file as it is until the user saves that list.
 #pragma once
 
 #include "PagewiseContext.h"
@@ -16,13 +21,15 @@ struct UsableList {
     std::string name;
     ListRows rows;
     int64_t count = 0;
+    bool cut = false;  // more range rows are stored than the rows show
 };
 
 // The row count of a stored list: the longest of its row arrays.
 int64_t _GetMaxArrayCount(const cf::Value& list);
 // Loads one stored list into rows (maxDetailCount + 3 of them); false when it is broken.
+// cut, when given, says whether range rows beyond maxDetailCount were left out.
 bool PagewiseLoadStoredList(_PagewisePluginContextBlock* context, const cf::Value& list, ListRows* rows,
-                            int64_t* count);
+                            int64_t* count, bool* cut = nullptr);
 std::vector<UsableList> UsableLists(_PagewisePluginContextBlock* context, const cf::Value& array);
 
 int MyMainBrowserLoadDataArgument(cf::Value* selectedName, _PagewisePluginContextBlock* context,

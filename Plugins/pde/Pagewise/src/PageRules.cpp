@@ -1,6 +1,8 @@
 #include "PageRules.h"
 
-#include "pde/PageNumbers.h"
+#include <bitset>
+
+#include "pde/Localization.h"
 
 namespace {
 
@@ -16,7 +18,25 @@ bool comparedWith(RowKind kind, RowKind other) {
     return true;
 }
 
+using PageSet = std::bitset<kPageNumMaxPage + 1>;
+
+// Marks the pages of list in taken; false when one of them was taken already.
+bool takePages(const PageNumList& list, PageSet* taken) {
+    bool clash = false;
+    for (const PageNumItem& item : list.items)
+        for (int p = item.first; p <= item.last; ++p) {
+            clash = clash || taken->test(static_cast<size_t>(p));
+            taken->set(static_cast<size_t>(p));
+        }
+    return !clash;
+}
+
 }  // namespace
+
+PageNumListRef PagewiseParsePages(const std::string& text, const ControlTextInfo* rule, ZRSession session,
+                                  int32_t* error, cf::Value* message) {
+    return PageNumListCreateRanges(cf::Value::string(text), rule, session, error, message);
+}
 
 RowKind PagewiseRowKind(const std::string& printType, const std::string& bodyPrintType) {
     if (PagewiseEqualNoCase(printType, "Blank")) return RowKind::Blank;
@@ -32,7 +52,7 @@ int16_t MyBrowserGetStartPage(const cf::Value& text, ZRSession session) {
     ControlTextInfo rule;
     rule.kind = kTextRulePageList;
     int32_t error = 0;
-    PageNumListRef list = PageNumListCreate(text, &rule, session, &error, nullptr);
+    PageNumListRef list = PagewiseParsePages(*text.asString(), &rule, session, &error, nullptr);
     if (error != 0 || !list) return 0;
     return PageNumItemGetFirstPage(PageNumListGetItemAtIndex(list.get(), 0));
 }
@@ -40,19 +60,23 @@ int16_t MyBrowserGetStartPage(const cf::Value& text, ZRSession session) {
 int32_t PagewiseCheckRowOverlap(const ListRows& rows, int64_t r, const std::string& t, const ControlTextInfo* rule,
                                 ZRSession session, cf::Value* message) {
     if (r < 0 || static_cast<size_t>(r) >= rows.size()) return kPageNumSyntax;
+    int32_t error = 0;
+    PageNumListRef own = PagewiseParsePages(t, rule, session, &error, message);
+    if (!own) return error;
     const std::string& body = rows.empty() ? std::string() : rows[0].printTypeValue;
     RowKind kind = PagewiseRowKind(rows[static_cast<size_t>(r)].printTypeValue, body);
-    std::string combined;
+    PageSet taken;
     for (size_t i = 0; i < rows.size() && rows[i].valid; ++i) {
         const _ListDetailTable& row = rows[i];
         if (static_cast<int64_t>(i) == r || isFixedRow(row) || row.pageText.empty()) continue;
         if (!comparedWith(kind, PagewiseRowKind(row.printTypeValue, body))) continue;
-        combined += row.pageText + ",";
+        PageNumListRef other = PagewiseParsePages(row.pageText, rule, session, &error, message);
+        if (!other) return error;
+        takePages(*other, &taken);
     }
-    combined += t;
-    int32_t error = 0;
-    PageNumListRef list = PageNumListCreate(cf::Value::string(combined), rule, session, &error, message);
-    return error;
+    if (takePages(*own, &taken)) return kPageNumOK;
+    if (message) *message = cf::Value::string(pde::FrameworkText(session, "PageNumList_Duplicate"));
+    return kPageNumDuplicate;
 }
 
 const ControlTextInfo* PagewisePageFieldRule(const _PagewisePluginContextBlock* context) {
@@ -74,7 +98,7 @@ int32_t PagewiseNormaliseRow(_PagewisePluginContextBlock* context, int64_t row, 
     _ListDetailTable& r = (*rows)[static_cast<size_t>(row)];
     const ControlTextInfo* rule = PagewisePageFieldRule(context);
     int32_t error = 0;
-    PageNumListRef list = PageNumListCreate(cf::Value::string(r.pageText), rule, context->session, &error, message);
+    PageNumListRef list = PagewiseParsePages(r.pageText, rule, context->session, &error, message);
     if (error != 0 || !list) return -50;
     cf::Value normalised = PageNumListCreatePackagedString(list.get());
     int64_t oneBased = row + 1;

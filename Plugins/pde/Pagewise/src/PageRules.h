@@ -4,17 +4,27 @@
 #pragma once
 
 #include "PagewiseContext.h"
+#include "pde/PageNumbers.h"
 
 enum class RowKind { Blank, Printing, Other };
 
 // The kind of a row, by its print type and the Body row's.
 RowKind PagewiseRowKind(const std::string& printType, const std::string& bodyPrintType);
 
+// The page field's rule: the editor's field and the check of stored rows.
+constexpr ControlTextInfo kPagewisePageRule = {kTextRulePageList, 1, 255};
+
+// A row's page list under the rule. Rows go to the filter in their packaged
+// form only, so a long run of pages is one short range and never too many.
+PageNumListRef PagewiseParsePages(const std::string& text, const ControlTextInfo* rule, ZRSession session,
+                                  int32_t* error, cf::Value* message);
+
 // The first page of a page text; 0 for an empty or unparsable text.
 int16_t MyBrowserGetStartPage(const cf::Value& text, ZRSession session);
 
 // The overlap check of row r (0-based) with the normalised text t against the
-// other rows of the list: 0 when accepted, else the parser's error with its message.
+// other rows of the list, page range by page range: 0 when accepted, else the
+// parser's error (kPageNumDuplicate for a page another row names) with its message.
 int32_t PagewiseCheckRowOverlap(const ListRows& rows, int64_t r, const std::string& text,
                                 const ControlTextInfo* rule, ZRSession session, cf::Value* message);
 

@@ -99,6 +99,8 @@ public:
     void postRestoreValues();
     // Whether the pane was ever shown: only then does its box speak for the job.
     bool mShown = false;
+    // The name of the list selected when the pane was saved last (PP-Select).
+    std::string mChosenLast;
 
 private:
     bool settingOn();
@@ -106,6 +108,8 @@ private:
     bool userFileWritable();
     int32_t selectedList();
     void selectList(int32_t row);
+    void showCurrentList();
+    void takeChosenList();
     void takeSelection(int32_t row);
     void prepareNewList();
     int32_t openEditor();
@@ -180,6 +184,16 @@ public:
 
     _PaperViewInfoBlock mPaperViewInfo;
     std::vector<PagewiseAlertItem> mAlertItems;  // what the conflict alert shown last asks for
+
+    // What the punch and staple dialogs change, as it was when the sheet opened: Cancel puts it back.
+    struct ListOptions {
+        std::string punch, staple, punchKey, stapleKey;
+        cf::Value ticketPunch, ticketStaple;
+    };
+    ListOptions mOptionsAtOpen;
+    void keepListOptions();
+    void restoreListOptions();
+    void warnOfCutRows();
 
     pde::Outlet<pde::Control> oListEditListNameEditText{this, "oListEditListNameEditText"};
     pde::Outlet<pde::Control> oListEditHoldPunchButton{this, "oListEditHoldPunchButton"};

@@ -12,6 +12,12 @@ ListRows* _PagewisePluginContextBlock::currentRows() {
     return rows.empty() ? nullptr : &rows;
 }
 
+_ListMainTable* _PagewisePluginContextBlock::currentNameRow() {
+    if (listEditDialogListIndex < 0 || static_cast<size_t>(listEditDialogListIndex) >= mainDialogListNameTable.size())
+        return nullptr;
+    return &mainDialogListNameTable[static_cast<size_t>(listEditDialogListIndex)];
+}
+
 int64_t* _PagewisePluginContextBlock::currentCount() {
     if (listEditDialogListIndex < 0 || listEditDialogListIndex >= kPagewiseListTables) return nullptr;
     return &listEditDialogDetailListCount[static_cast<size_t>(listEditDialogListIndex)];

@@ -35,6 +35,7 @@ struct _ListMainTable {
     std::string listName;  // empty: the row is not used (and ends the used rows)
     std::string punchOption;
     std::string stapleOption;
+    uint8_t rowsCut = 0;  // the stored list has more range rows than a list holds here
 };
 
 // One row of a list: the Body row, a range row or the End row.
@@ -85,6 +86,8 @@ struct _PagewisePluginContextBlock {
 
     // The row table of the current list, or null outside the tables.
     ListRows* currentRows();
+    // The name-table row of the current list, or null outside the table.
+    _ListMainTable* currentNameRow();
     int64_t* currentCount();
 };
 

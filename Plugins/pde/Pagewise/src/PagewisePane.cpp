@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "ConstraintEvaluator.h"
 #include "ListStore.h"
 #include "Pagewise.h"
@@ -84,7 +86,20 @@ void PagewiseMain1M::CMSetSubWindow(const std::string& kind, ZRSubWindow* window
     if (kind == "ListEdit" && !oListEditWindow) oListEditWindow = window;
 }
 
-void PagewiseMain1M::CMWillShow() { mShown = true; }
+void PagewiseMain1M::CMWillShow() {
+    // Shown the first time, the pane takes the job's list: what prints is what it shows.
+    if (!mShown && mDialogData) takeChosenList();
+    mShown = true;
+    showCurrentList();
+}
+
+// Selects the current list; the selection is empty only when there are no lists.
+void PagewiseMain1M::showCurrentList() {
+    if (!mDialogData) return;
+    int32_t lists = PagewiseListCount(mDialogData);
+    int64_t current = mDialogData->listEditDialogListIndex;
+    selectList(lists == 0 ? -1 : static_cast<int32_t>(std::clamp<int64_t>(current, 0, lists - 1)));
+}
 
 const _KEYTABLE_UICST_PPD* PagewiseMain1M::CMPPDKeyTable(int32_t* count) {
     if (count) *count = static_cast<int32_t>(std::size(SetupPPDKeyTablePagewiseMain1M));
@@ -118,8 +133,9 @@ int32_t PagewiseMain1M::CMSaveValues(PMPrintSettings settings, int32_t) {
 
 int32_t PagewiseMain1M::CMLoadValues(PMPrintSettings settings, int32_t container, bool) {
     if (container != 2 || !mDialogData) return 0;
-    cf::Value selected;  // read, not used to select
+    cf::Value selected;  // the list chosen last: it stands when the job names none
     MyMainBrowserLoadDataArgument(&selected, mDialogData, settings);
+    mChosenLast = PagewiseText(selected);
     MyListEditBrowserLoadDataAllArgument(mDialogData, settings);
     return 0;
 }
@@ -137,21 +153,27 @@ bool PagewiseMain1M::CMIsSavePreference(uint8_t*) {
 
 void PagewiseMain1M::postRestoreValues() {
     if (!mDialogData) return;
-    int32_t lists = PagewiseListCount(mDialogData);
-    if (lists == 0) {
+    if (PagewiseListCount(mDialogData) == 0) {
         SpSetDefault();
         return;
     }
-    cf::Value wanted = ZRDictionaryGetValue(PDECoreGetPrintSettingZRDictionary(mDialogData->session), "PagewiseListName");
-    if (wanted.isNull()) return;
-    int64_t chosen = 0;
+    takeChosenList();
+}
+
+// The list the job names, else the one chosen last; the first when no list has that name.
+void PagewiseMain1M::takeChosenList() {
+    int32_t lists = PagewiseListCount(mDialogData);
+    if (lists == 0) return;
+    cf::Value named = ZRDictionaryGetValue(PDECoreGetPrintSettingZRDictionary(mDialogData->session), "PagewiseListName");
+    std::string wanted = named.isNull() ? mChosenLast : PagewiseText(named);
+    if (wanted.empty()) return;
+    int32_t chosen = 0;
     for (int32_t i = 0; i < lists; ++i)
-        if (mDialogData->mainDialogListNameTable[static_cast<size_t>(i)].listName == PagewiseText(wanted)) {
+        if (mDialogData->mainDialogListNameTable[static_cast<size_t>(i)].listName == wanted) {
             chosen = i;
             break;
         }
-    mDialogData->listEditDialogListIndex = chosen;
-    mDialogData->listEditDialogListName = mDialogData->mainDialogListNameTable[static_cast<size_t>(chosen)].listName;
+    takeSelection(chosen);
 }
 
 bool PagewiseMain1M::CMShouldPrint() {
@@ -354,7 +376,8 @@ void PagewiseMain1M::CMPostUIUpdate() {
     if (oPagewiseListView) {
         int32_t keep = oPagewiseListView->SelectedRow();
         oPagewiseListView->reloadData();
-        oPagewiseListView->setSelectedRow(keep < PagewiseListCount(mDialogData) ? keep : -1);
+        if (keep >= 0 && keep < PagewiseListCount(mDialogData)) oPagewiseListView->setSelectedRow(keep);
+        else showCurrentList();
     }
     mSetListViewEnableDisable();
     mSetControlEnableDisable();

@@ -4,6 +4,9 @@
 #include <map>
 
 #include "JobOptionWriter.h"
+#include "cf/PropertyList.h"
+#include "pde/PPD.h"
+#include "zr_paths.h"
 
 namespace {
 
@@ -145,8 +148,9 @@ TEST_F(WriterTest, CoverWordsAreComparedWhole) {
         const char* bindingWord;
     } cases[] = {
         {"Blank", "TopBinding", "BLANK", "TOP"},          {"Printed", "RightBinding", "PRINT", "RIGHT"},
-        {"BlankPrinter", "LongEdge", "NOSET", "NOSET"},   {"PrintedSingle", "leftbinding", "NOSET", "NOSET"},
-        {"blank", "", "NOSET", "NOSET"},
+        {"BlankPrinter", "LongEdge", "BLANK", "LEFT"},    {"PrintedSingle", "ShortEdge", "PRINT", "TOP"},
+        {"PrintedDouble", "LeftBinding", "PRINT", "LEFT"}, {"Off", "leftbinding", "NOSET", "NOSET"},
+        {"blank", "", "NOSET", "NOSET"},                  {"BlankPrinter2", "LongEdges", "NOSET", "NOSET"},
     };
     List({});
     for (const Case& c : cases) {
@@ -159,6 +163,28 @@ TEST_F(WriterTest, CoverWordsAreComparedWhole) {
     ticket = {{"FrontCoverPage", "true"}};  // only "True" turns a cover on
     Write();
     EXPECT_EQ(Get("PP-Enable_01"), "false");
+}
+
+TEST_F(WriterTest, NumberedKeysOfAnEarlierWriteGo) {
+    List({Range("1-3", "Double"), Range("5", "Blank")});
+    Write();
+    ASSERT_EQ(Get("PP-PageNumber_02"), "35");
+    for (const char* key : {"PP-Binding_40", "PP-Enable_99", "PP-PageNumber_100"}) out.set(key, S("x"));
+    for (const char* key : {"PP-Enabled_01", "PP-PrintType", "PP-PrintType_", "PP-PrintType_1", "Other_01",
+                            "PP-PrintType_0a"})
+        out.set(key, S("kept"));
+    List({Range("1-3", "Double")});  // the second row deleted
+    PagewiseWriteJobOptions(in, &out);
+    EXPECT_EQ(Get("PP-PageNumber_02"), "<none>");
+    EXPECT_EQ(Get("PP-Binding_02"), "<none>");
+    EXPECT_EQ(Get("PP-Enable_02"), "false");
+    for (const char* key : {"PP-Binding_40", "PP-Enable_99", "PP-PageNumber_100"}) EXPECT_EQ(Get(key), "<none>") << key;
+    for (const char* key : {"PP-Enabled_01", "PP-PrintType", "PP-PrintType_", "PP-PrintType_1", "Other_01",
+                            "PP-PrintType_0a"})
+        EXPECT_EQ(Get(key), "kept") << "not an entry's key: " << key;
+    in.enabled = false;
+    PagewiseWriteJobOptions(in, &out);
+    EXPECT_EQ(out.count(), 32u + 6u) << "off: the enable keys and what is not the writer's";
 }
 
 TEST_F(WriterTest, RangeRowsWithoutCoversStartAtOne) {
@@ -225,12 +251,15 @@ TEST_F(WriterTest, StapleAndPunchRules) {
         const char* staple;
         std::map<std::string, std::string> job;
         const char* expected;  // null: no PP-StapleSet
+        std::string list = "";  // the list's own staple option
     } cases[] = {
         {false, "Double", "Same", {{"StapleOption", "TopLeft"}}, "TOPLEFT"},
         {false, "Double", "Left2", {}, "LEFT2"},
         {false, "Double", "On", {}, "NOSET"},
         {true, "Double", "On", {{"StapleSet", "True"}, {"StapleOption", "Left2"}}, "LEFT2"},
         {true, "Double", "On", {{"StapleSet", "False"}, {"PP-StapleOption", "TopLeft"}}, "TOPLEFT"},
+        {true, "Double", "On", {{"StapleSet", "False"}, {"PP-StapleOption", "TopLeft"}}, "LEFT2", "Left2"},
+        {true, "Double", "On", {{"StapleSet", "True"}, {"StapleOption", "TopLeft"}}, "TOPLEFT", "Left2"},
         {true, "Single", "On", {{"StapleSet", "Maybe"}, {"StapleOption", "Left2"}}, "NOSET"},
         {true, "Same", "Off", {}, "NOSTAPLE"},
         {true, "Double", "Left2", {}, "NOSET"},
@@ -243,6 +272,7 @@ TEST_F(WriterTest, StapleAndPunchRules) {
     };
     for (const Case& c : cases) {
         in.stapleOptionEnable = c.enable;
+        in.listStapleOption = c.list;
         ticket = c.job;
         List({Range("1", c.printType, "", c.staple)});
         Write();
@@ -254,16 +284,20 @@ TEST_F(WriterTest, StapleAndPunchRules) {
         const char* punch;
         std::map<std::string, std::string> job;
         const char* expected;
+        std::string list = "";  // the list's own punch option
     } punches[] = {
         {"Same", {{"PunchOption", "3Hole"}}, "3HOLE"},
         {"On", {{"PunchSet", "True"}, {"PunchOption", "2Hole"}}, "2HOLE"},
         {"On", {{"PunchSet", "False"}, {"PP-PunchOption", "3Hole"}}, "3HOLE"},
+        {"On", {{"PunchSet", "False"}, {"PP-PunchOption", "3Hole"}}, "2HOLE", "2Hole"},
+        {"On", {{"PunchSet", "True"}, {"PunchOption", "3Hole"}}, "3HOLE", "2Hole"},
         {"On", {{"PunchOption", "2Hole"}}, "NOSET"},
         {"Off", {}, "NOPUNCH"},
         {"Sometimes", {}, "NOSET"},
     };
     for (const PunchCase& c : punches) {
         ticket = c.job;
+        in.listPunchOption = c.list;
         List({Range("1", "", "", "", c.punch)});
         Write();
         EXPECT_EQ(Get("PP-PunchSet_01"), c.expected) << c.punch;
@@ -278,6 +312,86 @@ TEST_F(WriterTest, HexadecimalPageTexts) {
     EXPECT_EQ(*d.get("e").asString(), "");
     _ZRDictionarySetValueBugFix(&d, "u", "\xc3\xa9");
     EXPECT_EQ(*d.get("u").asString(), "C3A9");
+}
+
+// The installed PPD and custom information meet: every choice a job or a
+// tray can carry translates, so no entry writes NOSET for want of a table row.
+TEST_F(WriterTest, EveryChoiceOfTheShippedPPDTranslatesThroughTheShippedTables) {
+    cf::Value info = cf::readPropertyList(std::string(ZR_CUSTOM_INFO_DIR) + "/VELORAN 48Q-5t.plist");
+    in.pjlArgument = info.get("Pagewise").get("PjlArgument");
+    in.stapleOptionEnable =
+        info.get("Pagewise").get("ListEdit").get("PP-StapleOption").get("Enable").asBoolean().value_or(false);
+    ASSERT_TRUE(in.stapleOptionEnable);
+    PPDReference ppd = pde::OpenPPDFile(std::string(ZR_PPD_DIR) + "/VELORAN-48Q-5t.ppd");
+    ASSERT_TRUE(ppd);
+
+    // How one choice of an option reaches the writer, and the key it shows in.
+    struct Road {
+        const char* option;
+        const char* key;
+        std::function<void(const std::string&)> place;
+    };
+    auto job = [this](const char* key, const char* row) {
+        return [this, key, row](const std::string& c) {
+            ticket = {{key, c}, {"FrontCoverPage", "True"}, {"FrontCoverTray", "Tray2"}};
+            List({Range("1", "Double", "Tray2", row, row)});
+        };
+    };
+    auto tray = [this](std::string PagewiseTray::*field) {
+        return [this, field](const std::string& c) {
+            ticket = {};
+            PagewiseTray t{true, "Tray2", "Plain", "", "", ""};
+            t.*field = c;
+            trays.trays = {t};
+            List({Range("1", "Double", "Tray2")});
+        };
+    };
+    const Road roads[] = {
+        {"StapleOption", "PP-StapleSet_01", job("StapleOption", "Same")},   // the cover takes the job's
+        {"StapleOption", "PP-StapleSet_02", job("StapleOption", "Same")},   // and so does a row's "Same"
+        {"PunchOption", "PP-PunchSet_01", job("PunchOption", "Same")},
+        {"PunchOption", "PP-PunchSet_02", job("PunchOption", "Same")},
+        {"PP-StapleOption", "PP-StapleSet_01",
+         [this](const std::string& c) { ticket = {{"StapleSet", "False"}}; in.listStapleOption = c; List({Range("1", "Double", "", "On")}); }},
+        {"PP-PunchOption", "PP-PunchSet_01",
+         [this](const std::string& c) { ticket = {{"PunchSet", "False"}}; in.listPunchOption = c; List({Range("1", "Double", "", "", "On")}); }},
+        {"Binding", "PP-Binding_01", job("Binding", "")},
+        {"Binding", "PP-Binding_02", job("Binding", "")},
+        {"FrontCoverOption", "PP-PrintType_01", job("FrontCoverOption", "")},
+        {"FrontCoverTray", "PP-InputSlot_01", job("FrontCoverTray", "")},
+        {"ZRInputSlot", "PP-InputSlot_01", [this](const std::string& c) { ticket = {}; List({Range("1", "Double", c)}); }},
+        {"PP-InputSlot", "PP-InputSlot_01",
+         [this](const std::string& c) { ticket = {{"ZRInputSlot", "Tray3"}}; List({Range("1", "Double", c)}); }},
+        {"MediaType", "PP-MediaType_01", tray(&PagewiseTray::mediaTypeKey)},
+        {"MediaType", "PP-MediaWeight_01", tray(&PagewiseTray::mediaTypeKey)},
+        {"MediaType", "PP-MediaColor_01", tray(&PagewiseTray::mediaTypeKey)},
+        {"MediaType", "PP-Media2ndSide_01", tray(&PagewiseTray::mediaTypeKey)},
+        {"ZRMediaColor", "PP-MediaColor_01", tray(&PagewiseTray::mediaColorKey)},
+        {"ZRMediaWeight", "PP-MediaWeight_01", tray(&PagewiseTray::mediaWeightKey)},
+        {"Prepunched", "PP-MediaPrePunched_01", tray(&PagewiseTray::prepunchedKey)},
+        {"PP-FinishStapling", "PP-FinishStapling_01",
+         [this](const std::string& c) { ticket = {}; List({Range("1", "Double", "", "", "", c)}); }},
+        {"PP-StapleSet", "PP-StapleSet_01",
+         [this](const std::string& c) { ticket = {{"StapleSet", "True"}, {"StapleOption", "TopLeft"}}; List({Range("1", "Double", "", c)}); }},
+        {"PP-PunchSet", "PP-PunchSet_01",
+         [this](const std::string& c) { ticket = {{"PunchSet", "True"}, {"PunchOption", "Left2"}}; List({Range("1", "Double", "", "", c)}); }},
+    };
+    for (const Road& road : roads) {
+        PPDUIOptionRef option = CreatePPDUIOption(ppd, road.option, nullptr);
+        ASSERT_TRUE(option) << road.option;
+        ASSERT_GT(PPDUIOptionGetItemCount(option.get()), 0) << road.option;
+        for (int32_t i = 0; i < PPDUIOptionGetItemCount(option.get()); ++i) {
+            std::string choice = *PPDUIOptionIndexToKey(option.get(), i).asString();
+            if (choice == "Off" && std::string(road.option) == "FrontCoverOption") continue;  // no cover kind
+            in.listPunchOption.clear();
+            in.listStapleOption.clear();
+            trays = PagewiseTrays();
+            road.place(choice);
+            Write();
+            EXPECT_NE(Get(road.key), "NOSET") << road.option << " " << choice << " in " << road.key;
+            EXPECT_NE(Get(road.key), "<none>") << road.option << " " << choice << " in " << road.key;
+        }
+    }
 }
 
 }  // namespace

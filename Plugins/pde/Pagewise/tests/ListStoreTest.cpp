@@ -253,4 +253,46 @@ TEST_F(ListStoreTest, MaxValueSizesTheRowTables) {
     }
 }
 
+TEST_F(ListStoreTest, StoredRowsThatTheEditorWouldRefuseAreLeftOutOneByOne) {
+    WriteUser(Lists({StoredList("Hand", {Body(), Range("abc"), Range("0"), Range("5,1-4"), Range("3"), Range("3", "Blank"),
+                                         Range(std::string(300, '1')), Range("9-7"), Range("7 , 6"), End()})}));
+    Open();
+    EXPECT_EQ(LoadAll(), 1);
+    EXPECT_EQ(Pages(ctx, 0), (std::vector<std::string>{"Body", "1-5", "3", "6-7", "End"}))
+        << "a blank sheet may share a printed page; the rest of the rows stand normalised";
+    EXPECT_EQ(ctx.listEditDialogDetailListTable[0][2].printTypeValue, "Blank");
+    EXPECT_EQ(ctx.mainDialogListNameTable[0].rowsCut, 0);
+}
+
+TEST_F(ListStoreTest, AListLongerThanMaxValueShowsItsFirstRowsAndIsKeptAsStored) {
+    std::vector<StoredRow> rows = {Body()};
+    for (int page = 12; page >= 1; --page) rows.push_back(Range(std::to_string(page)));
+    rows.push_back(End());
+    cf::Value big = StoredList("Big", rows);
+    WriteUser(Lists({big, StoredList("Small", {Body(), Range("20"), End()})}));
+    Open(cf::Value(), cf::Value::dictionary({{"ListEdit", cf::Value::dictionary({{"PP-Enable", cf::Value::dictionary(
+                                                                                         {{"MaxValue", cf::Value::integer(10)}})}})}}));
+    EXPECT_EQ(LoadAll(), 2);
+    EXPECT_EQ(ctx.listEditDialogDetailListCount[0], 12);
+    EXPECT_EQ(Pages(ctx, 0).at(1), "3") << "the first ten rows as stored, in page order";
+    EXPECT_EQ(Pages(ctx, 0).at(10), "12");
+    EXPECT_EQ(ctx.mainDialogListNameTable[0].rowsCut, 1);
+    EXPECT_EQ(ctx.mainDialogListNameTable[1].rowsCut, 0);
+
+    // Saving another list, reordering and deleting keep Big as it is stored.
+    ctx.listEditDialogListIndex = 1;
+    ctx.listEditDialogListEdit = 1;
+    ctx.listEditDialogListName = "Small";
+    ZRSettingsOwner user = CreateUserPlistZRDictionaryArgument(session);
+    _ListEditSaveDataPropertyList(&ctx, nullptr, user.get());
+    EXPECT_EQ(user->get("PP-Array").at(0), big);
+    ASSERT_EQ(WriteUserPlistZRDictionaryArgument(session, user.get()), 0);
+    std::swap(ctx.mainDialogListNameTable[0], ctx.mainDialogListNameTable[1]);
+    EXPECT_EQ(MyBrowserSaveSortedList(&ctx), 0);
+    EXPECT_EQ(ReadUser().get("PP-Array").at(1), big);
+    ctx.listEditDialogListIndex = 0;
+    EXPECT_EQ(PagewiseMainDeleteListArgument(Str("Small"), &ctx), 0);
+    EXPECT_EQ(ReadUser().get("PP-Array").at(0), big);
+}
+
 }  // namespace

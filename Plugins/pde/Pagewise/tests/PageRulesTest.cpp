@@ -32,7 +32,8 @@ TEST_F(PageRulesTest, StartPages) {
     struct Case {
         const char* text;
         int16_t start;
-    } cases[] = {{"", 0}, {"7,3", 7}, {"3-5,1", 3}, {" 12 ", 12}, {"a", 0}, {"5-2", 0}, {"0", 0}, {"4,4", 0}};
+    } cases[] = {{"", 0}, {"7,3", 7}, {"3-5,1", 3}, {" 12 ", 12}, {"a", 0}, {"5-2", 0}, {"0", 0}, {"4,4", 0},
+                   {"1000-1600", 1000}, {"2-9999", 2}};
     for (const Case& c : cases) EXPECT_EQ(MyBrowserGetStartPage(Str(c.text), session), c.start) << c.text;
     EXPECT_EQ(MyBrowserGetStartPage(cf::Value(), session), 0);
 }
@@ -72,6 +73,11 @@ TEST_F(PageRulesTest, OverlapsBetweenKinds) {
         {"Single", "6-9", "Single", "1-5", "Single", true},
         {"Single", "2", "Blank", "2", "", false},             // a row of no kind meets every row
         {"Single", "2", "Single", "2", "Tab", false},
+        // Ranges are compared as ranges, however many pages they name.
+        {"Single", "1-300", "Single", "301-600", "Double", true},
+        {"Single", "1000-1600", "Double", "1-541", "Single", true},
+        {"Single", "1-541", "Single", "541-9999", "Single", false},
+        {"Single", "2-9999", "Blank", "1-9999", "Single", true},
     };
     for (const Case& c : cases) {
         ListRows rows = List(c.body, {Row(c.otherPages, c.otherType), Row(c.pages, c.type)});
@@ -95,6 +101,11 @@ TEST_F(PageRulesTest, TheBodyEndAndUnusedRowsAreNeverCompared) {
     EXPECT_EQ(PagewiseCheckRowOverlap(rows, 1, "2", nullptr, session, nullptr), 0) << "row 3 is blank, row 2 empty";
     EXPECT_NE(PagewiseCheckRowOverlap(rows, 2, "2", nullptr, session, nullptr), 0) << "row 1 prints page 2";
     EXPECT_NE(PagewiseCheckRowOverlap(rows, 40, "2", nullptr, session, nullptr), 0) << "a row outside the list";
+
+    // A row of no kind meets a blank and a printing row that share page 2: only its own pages count.
+    rows = List("Single", {Row("2", "Single"), Row("2", "Blank"), Row("7", "")});
+    EXPECT_EQ(PagewiseCheckRowOverlap(rows, 3, "7", nullptr, session, nullptr), 0);
+    EXPECT_EQ(PagewiseCheckRowOverlap(rows, 3, "1-2", nullptr, session, nullptr), kPageNumDuplicate);
 }
 
 TEST_F(PageRulesTest, CheckingARowStoresItsNormalisedTextAndStartPage) {
@@ -107,6 +118,9 @@ TEST_F(PageRulesTest, CheckingARowStoresItsNormalisedTextAndStartPage) {
     EXPECT_EQ(PagewiseNormaliseRow(&ctx, 1, &message), 0);
     EXPECT_EQ(rows[1].pageText, "1-3,7");
     EXPECT_EQ(rows[1].startPage, 1);
+    rows[1].pageText = "1-8,10-9999";  // one row need not fit its every page into any text
+    EXPECT_EQ(PagewiseNormaliseRow(&ctx, 1, &message), 0) << (message.asString() ? *message.asString() : "");
+    EXPECT_EQ(rows[1].pageText, "1-8,10-9999");
     rows[2].pageText = "3";
     EXPECT_EQ(PagewiseNormaliseRow(&ctx, 2, &message), -50);
     EXPECT_EQ(rows[2].pageText, "3") << "a rejected text stays as typed";

@@ -2,6 +2,7 @@
 // user settings folder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -34,14 +35,21 @@ protected:
         testsupport::run({"/bin/mkdir", "-p", dir.file("prefs") + "/VELORAN 48Q-5t"});
         testsupport::writeFile(userFile(), text);
     }
-    testsupport::RunResult Host(const std::string& script) {
+    // The script over the user file; more arguments (--settings, --custom-info) when given.
+    testsupport::RunResult Host(const std::string& script, const std::vector<std::string>& more = {}) {
         testsupport::RunOptions ro;
         ro.env["HOME"] = dir.path();
         ro.input = script;
-        return testsupport::run({kHost, "--ppd", kPpd, "--queue", "Office", "--bundle", kPagewise, "--user-prefs",
-                                 dir.file("prefs"), "--admin-prefs", dir.file("admin"), "--options",
-                                 dir.file("options.txt")},
-                                ro);
+        std::vector<std::string> argv = {kHost, "--ppd", kPpd, "--queue", "Office", "--bundle", kPagewise,
+                                         "--user-prefs", dir.file("prefs"), "--admin-prefs", dir.file("admin"),
+                                         "--options", dir.file("options.txt")};
+        argv.insert(argv.end(), more.begin(), more.end());
+        return testsupport::run(argv, ro);
+    }
+    // The job's first settings, for --settings.
+    std::vector<std::string> Settings(const std::string& line) {
+        testsupport::writeFile(dir.file("settings.txt"), line + "\n");
+        return {"--settings", dir.file("settings.txt")};
     }
     std::vector<std::string> StoredNames() {
         std::vector<std::string> names;
@@ -271,6 +279,216 @@ TEST_F(PagewiseHost, ThePanesButtonsFollowTheSelectionAndTheNumberOfLists) {
     EXPECT_FALSE(Greyed(r.out, "1005"));
     EXPECT_EQ(Option("PagewiseSetting"), "True");
     EXPECT_EQ(Option("PagewiseListName"), "L9");
+}
+
+}  // namespace
+
+namespace {
+
+// List A prints page 1; list B keeps punch and staple options of its own and
+// has two rows: page 2 two-sided, stapled and punched, page 5 a blank sheet.
+std::string OptionLists(const std::string& select = "") {
+    return std::string(R"(<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0"><dict>
+<key>PagewiseSetting</key><string>True</string>)") +
+           (select.empty() ? "" : "<key>PP-Select</key><string>" + select + "</string>") + R"(
+<key>PP-Array</key><array>
+<dict><key>PP-Name</key><string>A</string>
+<key>PP-PageNumber</key><array><string>Body</string><string>1</string><string>End</string></array></dict>
+<dict><key>PP-Name</key><string>B</string>
+<key>PP-PunchOfDlg</key><string>4holes</string><key>PP-StapleOfDlg</key><string>2Staples</string>
+<key>PP-PageNumber</key><array><string>Body</string><string>2</string><string>5</string><string>End</string></array>
+<key>PP-PrintTypeValue</key><array><string></string><string>Double</string><string>Blank</string><string></string></array>
+<key>PP-StapleValue</key><array><string></string><string>On</string><string>Off</string><string></string></array>
+<key>PP-PunchValue</key><array><string></string><string>On</string><string>Off</string><string></string></array>
+</dict></array></dict></plist>
+)";
+}
+
+TEST_F(PagewiseHost, TheJobsListPrintsWhetherThePaneIsShownOrNot) {
+    struct Case {
+        const char* settings;
+        const char* chosenLast;  // PP-Select of the user file
+        const char* script;
+        const char* firstPage;   // PP-PageNumber_01
+    } cases[] = {
+        {"PagewiseSetting=True PagewiseListName=B", "", "print\n", "32"},
+        {"PagewiseSetting=True PagewiseListName=B", "", "pane Pagewise\nshow\nprint\n", "32"},
+        {"PagewiseSetting=True PagewiseListName=B", "A", "pane Pagewise\nprint\n", "32"},  // the job's name first
+        {"PagewiseSetting=True", "B", "pane Pagewise\nprint\n", "32"},                     // a new job: the last one
+        {"PagewiseSetting=True", "B", "print\n", "32"},
+        {"PagewiseSetting=True PagewiseListName=Gone", "B", "pane Pagewise\nprint\n", "31"},  // no such list: the first
+    };
+    for (const Case& c : cases) {
+        WriteUser(OptionLists(c.chosenLast));
+        testsupport::RunResult r = Host(c.script, Settings(c.settings));
+        ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
+        EXPECT_EQ(Option("PP-PageNumber_01"), c.firstPage) << c.settings << " / " << c.script;
+        if (std::string(c.script).find("show") != std::string::npos) {
+            EXPECT_NE(r.out.find("\n  *1: [B]"), std::string::npos) << "the pane shows the list that prints\n" << r.out;
+        }
+    }
+
+    // The list chosen in one session is the one the next session shows and prints.
+    WriteUser(OptionLists());
+    ASSERT_EQ(Host("pane Pagewise\nselect 1001 1\nprint\n").exitCode, 0);
+    testsupport::RunResult r = Host("pane Pagewise\nshow\nprint\n");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("\n  *1: [B]"), std::string::npos) << r.out;
+    EXPECT_EQ(Option("PP-PageNumber_01"), "32");
+    EXPECT_EQ(Option("PagewiseListName"), "B");
+}
+
+TEST_F(PagewiseHost, AListsOwnPunchAndStapleOptionsPrintAndCancelKeepsThem) {
+    const std::string dialogs = "pane Pagewise\npress 1006\npress 3002\nset 5001 3holes\nenter\n"
+                                "press 3004\nset 4001 1StapleRight\nenter\n";
+    struct Case {
+        std::string script;
+        const char* punch;    // PP-PunchSet_01
+        const char* staple;   // PP-StapleSet_01
+        const char* stored;   // PP-PunchOfDlg of list B afterwards
+    } cases[] = {
+        {"print\n", "4HOLES", "DOUBLE", "4holes"},  // a new session: the stored options
+        {dialogs + "escape\nprint\n", "4HOLES", "DOUBLE", "4holes"},  // Cancel discards what the dialogs took
+        {dialogs + "enter\nprint\n", "3HOLES", "RIGHT", "3holes"},
+    };
+    for (const Case& c : cases) {
+        WriteUser(OptionLists());
+        testsupport::RunResult r = Host(c.script, Settings("PagewiseSetting=True PagewiseListName=B"));
+        ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
+        EXPECT_EQ(Option("PP-PunchSet_01"), c.punch) << c.script;
+        EXPECT_EQ(Option("PP-StapleSet_01"), c.staple) << c.script;
+        EXPECT_EQ(cf::readPropertyList(userFile()).get("PP-Array").at(1).get("PP-PunchOfDlg"),
+                  cf::Value::string(c.stored))
+            << c.script;
+    }
+}
+
+// The numbered keys of the job other than PP-Enable_NN.
+std::vector<std::string> EntryKeys(const std::string& options) {
+    std::vector<std::string> keys;
+    size_t at = 0;
+    while (at < options.size()) {
+        size_t end = options.find_first_of(" \n", at);
+        if (end == std::string::npos) end = options.size();
+        std::string key = options.substr(at, options.find('=', at) - at);
+        if (key.rfind("PP-", 0) == 0 && key.rfind("PP-Enable_", 0) != 0 && key.find('_') != std::string::npos)
+            keys.push_back(key);
+        at = end + 1;
+    }
+    return keys;
+}
+
+TEST_F(PagewiseHost, OnlyThisWritesEntriesStayInTheJob) {
+    struct Case {
+        const char* settings;
+        const char* script;
+        std::vector<std::string> entries;  // the entries that keep keys besides their enable key
+    } cases[] = {
+        // Keys a former job left in the settings go.
+        {"PagewiseSetting=True PagewiseListName=B PP-Binding_40=LEFT PP-PageNumber_33=31", "print\n", {"_01", "_02"}},
+        // The editor's OK wrote the entries; the box turned off leaves none.
+        {"PagewiseSetting=True PagewiseListName=B", "pane Pagewise\npress 1006\nenter\nset PagewiseSetting off\nprint\n",
+         {}},
+        // A row deleted leaves no keys of its own behind.
+        {"PagewiseSetting=True PagewiseListName=B",
+         "pane Pagewise\npress 1006\nenter\npress 1006\nselect 3006 2\npress 3010\nenter\nprint\n", {"_01"}},
+    };
+    for (const Case& c : cases) {
+        WriteUser(OptionLists());
+        testsupport::RunResult r = Host(c.script, Settings(c.settings));
+        ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
+        std::string options = testsupport::readFile(dir.file("options.txt"));
+        for (const std::string& key : EntryKeys(options))
+            EXPECT_NE(std::find(c.entries.begin(), c.entries.end(), key.substr(key.size() - 3)), c.entries.end())
+                << key << " after " << c.script;
+        for (const std::string& entry : c.entries) EXPECT_NE(Option("PP-PageNumber" + entry), "<none>") << entry;
+        EXPECT_EQ(Option("PP-Enable_02"), c.entries.size() == 2 ? "true" : "false") << c.script;
+        EXPECT_EQ(Option("PP-Enable_32"), "false");
+    }
+}
+
+TEST_F(PagewiseHost, StoredRowsAreCheckedAsTheEditorChecksThem) {
+    std::string tooLong;
+    for (int page = 1001; tooLong.size() < 2444; page += 2) tooLong += std::to_string(page) + ",";
+    tooLong.pop_back();
+    WriteUser(R"(<plist version="1.0"><dict><key>PP-Array</key><array>
+<dict><key>PP-Name</key><string>Hand</string><key>PP-PageNumber</key><array>
+<string>Body</string><string>abc</string><string>0</string><string>5,1-4</string><string>3</string><string>)" +
+              tooLong + R"(</string><string>7</string><string>End</string></array></dict></array></dict></plist>)");
+    testsupport::RunResult r = Host("pane Pagewise\nshow\nprint\n", Settings("PagewiseSetting=True"));
+    ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
+    EXPECT_EQ(Option("PP-PageNumber_01"), "312D35") << "the rows that pass, normalised";
+    EXPECT_EQ(Option("PP-PageNumber_02"), "37");
+    EXPECT_EQ(Option("PP-Enable_03"), "false") << "a row that fails is left out whole";
+    EXPECT_EQ(Option("PP-PageNumber_03"), "<none>");
+    EXPECT_EQ(cf::readPropertyList(userFile()).get("PP-Array").at(0).get("PP-PageNumber").count(), 8u)
+        << "the file keeps what it holds";
+}
+
+TEST_F(PagewiseHost, LongRangesAreOneRangeEach) {
+    WriteUser(kTwoLists);
+    testsupport::RunResult r = Host(
+        "pane Pagewise\nselect 1001 0\npress 1006\nselect 3006 1\ntype 3202 3-541\n"
+        "press 3009\ntype 3202 1000-1600\npress 3009\ntype 3202 1,600-999\nenter\nprint\n");
+    ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
+    EXPECT_EQ(r.out.find("alert:"), std::string::npos) << r.out;
+    EXPECT_EQ(Option("PP-PageNumber_01"), "332D353431");
+    EXPECT_EQ(Option("PP-PageNumber_02"), "313030302D31363030");
+    cf::Value pages = cf::readPropertyList(userFile()).get("PP-Array").at(0).get("PP-PageNumber");
+    ASSERT_EQ(pages.count(), 5u);
+    EXPECT_EQ(pages.at(1), cf::Value::string("3-541"));
+    EXPECT_EQ(pages.at(2), cf::Value::string("1000-1600"));
+    EXPECT_EQ(pages.at(3), cf::Value::string("1,600-999"));
+}
+
+// A list of twelve range rows, stored while MaxValue was larger.
+TEST_F(PagewiseHost, AListLongerThanMaxValueStaysInTheFileUntilItIsSaved) {
+    cf::Value info = cf::readPropertyList(std::string(ZR_CUSTOM_INFO_DIR) + "/VELORAN 48Q-5t.plist");
+    cf::MutableDictionary pagewise(info.get("Pagewise")), listEdit(pagewise.get("ListEdit")),
+        enable(listEdit.get("PP-Enable"));
+    enable.set("MaxValue", cf::Value::integer(10));
+    listEdit.set("PP-Enable", enable.build());
+    pagewise.set("ListEdit", listEdit.build());
+    cf::MutableDictionary changed(info);
+    changed.set("Pagewise", pagewise.build());
+    testsupport::run({"/bin/mkdir", "-p", dir.file("info")});
+    ASSERT_EQ(cf::writePropertyList(dir.file("info") + "/VELORAN 48Q-5t.plist", changed.build()), 0);
+    const std::vector<std::string> maxTen = {"--custom-info", dir.file("info")};
+
+    std::string pages = "<string>Body</string>";
+    for (int page = 1; page <= 12; ++page) pages += "<string>" + std::to_string(page) + "</string>";
+    WriteUser("<plist version=\"1.0\"><dict><key>PagewiseSetting</key><string>True</string><key>PP-Array</key><array>"
+              "<dict><key>PP-Name</key><string>Big</string><key>PP-PageNumber</key><array>" + pages +
+              "<string>End</string></array></dict>"
+              "<dict><key>PP-Name</key><string>Small</string><key>PP-PageNumber</key><array><string>Body</string>"
+              "<string>20</string><string>End</string></array></dict></array></dict></plist>");
+    const cf::Value big = cf::readPropertyList(userFile()).get("PP-Array").at(0);
+
+    struct Case {
+        const char* script;
+        size_t storedRows;  // rows of Big in the file afterwards
+    } cases[] = {
+        {"pane Pagewise\nselect 1001 1\npress 1006\nselect 3006 1\ntype 3202 21\nenter\nselect 1001 0\nprint\n", 14},
+        {"pane Pagewise\nselect 1001 0\npress 1006\nalert OK\nescape\nprint\n", 14},  // warned; Cancel keeps it
+        {"pane Pagewise\nselect 1001 0\npress 1006\nalert OK\nenter\nprint\n", 12},   // saved: cut to what shows
+    };
+    for (const Case& c : cases) {
+        testsupport::RunResult r = Host(c.script, maxTen);
+        ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
+        cf::Value stored = cf::readPropertyList(userFile()).get("PP-Array");
+        ASSERT_EQ(stored.count(), 2u) << c.script;
+        EXPECT_EQ(stored.at(0).get("PP-Name"), cf::Value::string("Big"));
+        EXPECT_EQ(stored.at(0).get("PP-PageNumber").count(), c.storedRows) << c.script;
+        if (c.storedRows == 14) {
+            EXPECT_EQ(stored.at(0), big) << "untouched";
+        }
+        EXPECT_EQ(Option("PP-PageNumber_10"), "3130") << "the rows a list holds here print";
+        EXPECT_EQ(Option("PP-Enable_11"), "false");
+        EXPECT_EQ(Option("PP-Enable_13"), "<none>") << "MaxValue 10: entries 01 to 12";
+    }
+    EXPECT_EQ(cf::readPropertyList(userFile()).get("PP-Array").at(1).get("PP-PageNumber").at(1),
+              cf::Value::string("21"));
 }
 
 }  // namespace
