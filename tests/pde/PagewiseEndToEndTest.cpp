@@ -38,37 +38,55 @@ const char kUserPList[] = R"(<?xml version="1.0" encoding="UTF-8"?>
 </dict></array></dict></plist>
 )";
 
-TEST(PagewiseEndToEnd, ARangeListBecomesPerPagePJLInTheDeviceStream) {
+// The job options pde-host writes for a script over a user file, and the
+// device stream of a job printed with them through a private cupsd; why says
+// what failed.
+struct Printed {
+    std::string options, stream, why;
+};
+
+Printed PrintThroughCupsd(const std::string& userPList, const std::string& settings, const std::string& script) {
+    Printed out;
     testsupport::TempDir dir;
     std::string prefs = dir.file("prefs");
     testsupport::run({"/bin/mkdir", "-p", prefs + "/VELORAN 48Q-5t"});
-    testsupport::writeFile(prefs + "/VELORAN 48Q-5t/Office.plist", kUserPList);
-    testsupport::writeFile(dir.file("settings.txt"), "PagewiseSetting=True PagewiseListName='Two ranges'\n");
-
-    // The job also has a blank front cover: it becomes entry 01, the rows 02 and 03.
-    std::string optionsFile = dir.file("options.txt");
+    testsupport::writeFile(prefs + "/VELORAN 48Q-5t/Office.plist", userPList);
+    testsupport::writeFile(dir.file("settings.txt"), settings + "\n");
     testsupport::RunOptions ro;
     ro.env["HOME"] = dir.path();
-    ro.input = "pane Cover\nset FrontCoverPage on\nset FrontCoverOption BlankPrinter\nset FrontCoverTray Tray4\nprint\n";
+    ro.input = script;
     testsupport::RunResult host =
         testsupport::run({kHost, "--ppd", kPpd, "--queue", "Office", "--bundle", kCover, "--bundle", kPagewise,
                           "--user-prefs", prefs, "--admin-prefs", dir.file("admin"), "--settings",
-                          dir.file("settings.txt"), "--options", optionsFile},
+                          dir.file("settings.txt"), "--options", dir.file("options.txt")},
                          ro);
-    ASSERT_EQ(host.exitCode, 0) << host.err;
-    std::string options = testsupport::readFile(optionsFile);
+    if (host.exitCode != 0) {
+        out.why = "pde-host: " + host.err + host.out;
+        return out;
+    }
+    out.options = testsupport::readFile(dir.file("options.txt"));
+    cupsdharness::PrivateScheduler scheduler;
+    if (!scheduler.start(&out.why) || !scheduler.addQueue("pagewise", &out.why)) return out;
+    std::string line = out.options.substr(0, out.options.size() - 1);  // without the newline
+    if (scheduler.print("pagewise", {line}, filterrun::fixturePath("sample.ps")).empty()) {
+        out.why = scheduler.errorLog();
+        return out;
+    }
+    out.stream = testsupport::readFile(scheduler.file("pagewise.prn"));
+    return out;
+}
+
+TEST(PagewiseEndToEnd, ARangeListBecomesPerPagePJLInTheDeviceStream) {
+    // The job also has a blank front cover: it becomes entry 01, the rows 02 and 03.
+    Printed printed = PrintThroughCupsd(
+        kUserPList, "PagewiseSetting=True PagewiseListName='Two ranges'",
+        "pane Cover\nset FrontCoverPage on\nset FrontCoverOption BlankPrinter\nset FrontCoverTray Tray4\nprint\n");
+    ASSERT_FALSE(printed.stream.empty()) << printed.why;
+    const std::string& options = printed.options;
+    const std::string& stream = printed.stream;
     for (const char* pair : {"PP-Enable_01=true", "PP-Enable_02=true", "PP-Enable_03=true", "PP-Enable_04=false",
                              "PP-PageNumber_01=46", "PP-PageNumber_02=312D32", "PP-PageNumber_03=34"})
         EXPECT_NE((" " + options).find(" " + std::string(pair) + " "), std::string::npos) << pair << " in " << options;
-
-    cupsdharness::PrivateScheduler scheduler;
-    std::string why;
-    ASSERT_TRUE(scheduler.start(&why)) << why;
-    ASSERT_TRUE(scheduler.addQueue("pagewise", &why)) << why;
-    options.pop_back();  // the newline
-    std::string id = scheduler.print("pagewise", {options}, filterrun::fixturePath("sample.ps"));
-    ASSERT_NE(id, "") << scheduler.errorLog();
-    std::string stream = testsupport::readFile(scheduler.file("pagewise.prn"));
 
     const std::string entries =
         "@PJL SET ZRPP01PAGES = \"F\"\n"
@@ -121,6 +139,21 @@ TEST(PagewiseEndToEnd, ARangeListBecomesPerPagePJLInTheDeviceStream) {
     EXPECT_EQ(stream.substr(at, entries.size()), entries);
     EXPECT_EQ(stream.find("ZRPP04"), std::string::npos) << "entries 04 and up are off";
     EXPECT_NE(stream.find("(Page one)"), std::string::npos) << "the job itself follows";
+}
+
+// A row takes as long a page text as the filter does, and the device gets it whole.
+TEST(PagewiseEndToEnd, TheLongestPageTextTheFilterTakesReachesTheDevice) {
+    std::string pages = "101";  // 257 pages of three digits, every other one: 1,027 characters, its own packaged form
+    for (int page = 103; page <= 613; page += 2) pages += "," + std::to_string(page);
+    ASSERT_EQ(pages.size(), 1027u);
+    const std::string user = R"(<plist version="1.0"><dict><key>PP-Array</key><array>
+<dict><key>PP-Name</key><string>Long</string><key>PP-PageNumber</key><array>
+<string>Body</string><string>)" + pages + R"(</string><string>End</string></array></dict></array></dict></plist>)";
+    Printed printed = PrintThroughCupsd(user, "PagewiseSetting=True PagewiseListName=Long", "print\n");
+    ASSERT_FALSE(printed.stream.empty()) << printed.why;
+    EXPECT_NE(printed.stream.find("@PJL SET ZRPP01PAGES = \"" + pages + "\"\n"), std::string::npos)
+        << printed.stream.substr(0, 600);
+    EXPECT_NE(printed.stream.find("@PJL SET ZRPP01PRINTTYPE = PRINT\n"), std::string::npos);
 }
 
 }  // namespace

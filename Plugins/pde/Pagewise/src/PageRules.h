@@ -11,8 +11,11 @@ enum class RowKind { Blank, Printing, Other };
 // The kind of a row, by its print type and the Body row's.
 RowKind PagewiseRowKind(const std::string& printType, const std::string& bodyPrintType);
 
+// The longest page text the filter takes: it reads an option's value into a
+// record of 1,028 bytes with its closing NUL, and drops a longer one.
+constexpr int16_t kPagewiseMaxPageText = 1027;
 // The page field's rule: the editor's field and the check of stored rows.
-constexpr ControlTextInfo kPagewisePageRule = {kTextRulePageList, 1, 255};
+constexpr ControlTextInfo kPagewisePageRule = {kTextRulePageList, 1, kPagewiseMaxPageText};
 
 // A row's page list under the rule. Rows go to the filter in their packaged
 // form only, so a long run of pages is one short range and never too many.

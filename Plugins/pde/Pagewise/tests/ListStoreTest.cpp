@@ -254,8 +254,12 @@ TEST_F(ListStoreTest, MaxValueSizesTheRowTables) {
 }
 
 TEST_F(ListStoreTest, StoredRowsThatTheEditorWouldRefuseAreLeftOutOneByOne) {
+    std::string tooLong = "1001";  // 1,028 characters: more than the filter takes
+    for (int page = 1003; tooLong.size() < 1028; page += 2) tooLong += "," + std::to_string(page);
+    tooLong.resize(1028);
+    ASSERT_NE(tooLong.back(), ',');
     WriteUser(Lists({StoredList("Hand", {Body(), Range("abc"), Range("0"), Range("5,1-4"), Range("3"), Range("3", "Blank"),
-                                         Range(std::string(300, '1')), Range("9-7"), Range("7 , 6"), End()})}));
+                                         Range(tooLong), Range("9-7"), Range("7 , 6"), End()})}));
     Open();
     EXPECT_EQ(LoadAll(), 1);
     EXPECT_EQ(Pages(ctx, 0), (std::vector<std::string>{"Body", "1-5", "3", "6-7", "End"}))

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "PageRules.h"
 #include "cf/PropertyList.h"
 #include "testsupport/Process.h"
 #include "zr_paths.h"
@@ -440,6 +441,26 @@ TEST_F(PagewiseHost, LongRangesAreOneRangeEach) {
     EXPECT_EQ(pages.at(1), cf::Value::string("3-541"));
     EXPECT_EQ(pages.at(2), cf::Value::string("1000-1600"));
     EXPECT_EQ(pages.at(3), cf::Value::string("1,600-999"));
+
+    // A text is refused for its length only past what the filter takes.
+    std::string fits = "2000", over;
+    for (int page = 2002; over.empty(); page += 2) {
+        std::string longer = fits + "," + std::to_string(page);
+        (longer.size() > static_cast<size_t>(kPagewiseMaxPageText) ? over : fits) = longer;
+    }
+    struct Case {
+        const std::string& pages;
+        const char* answer;  // to the alert, when one comes
+    } cases[] = {{fits, nullptr}, {over, "alert OK\nescape\n"}};
+    for (const Case& c : cases) {
+        r = Host("pane Pagewise\nselect 1001 1\npress 1006\nselect 3006 1\ntype 3202 " + c.pages + "\nenter\n" +
+                 (c.answer ? c.answer : "") + "print\n");
+        ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
+        EXPECT_EQ(r.out.find("alert: The page numbers are too long.") != std::string::npos, c.answer != nullptr)
+            << c.pages.size() << "\n" << r.out;
+        EXPECT_EQ(cf::readPropertyList(userFile()).get("PP-Array").at(1).get("PP-PageNumber").at(1),
+                  cf::Value::string(fits));
+    }
 }
 
 // A list of twelve range rows, stored while MaxValue was larger.
