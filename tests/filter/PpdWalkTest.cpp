@@ -202,11 +202,13 @@ std::string effective(const std::string& stream) {
 
 std::string firstDifference(const std::string& a, const std::string& b) {
     std::istringstream ia(a), ib(b);
-    for (std::string la, lb; std::getline(ia, la) || std::getline(ib, lb);) {
-        if (!std::getline(ib, lb)) lb = "(end)";
-        if (la != lb) return "\"" + la + "\" against the default's \"" + lb + "\"";
+    for (;;) {
+        std::string la, lb;
+        bool moreA = static_cast<bool>(std::getline(ia, la)), moreB = static_cast<bool>(std::getline(ib, lb));
+        if (!moreA && !moreB) return "";
+        if (la != lb || moreA != moreB)
+            return "\"" + (moreA ? la : "(end)") + "\" against the default's \"" + (moreB ? lb : "(end)") + "\"";
     }
-    return "";
 }
 
 void expectDifferentStreams(const std::vector<Case>& cases, bool different) {
@@ -256,6 +258,9 @@ protected:
 }  // namespace
 
 TEST_F(PpdWalk, EveryChoiceWithItsSwitchChangesTheDeviceStream) {
+    for (const auto& [key, enabling] : kEnabledBy)
+        EXPECT_TRUE(std::any_of(options.begin(), options.end(), [&](const PpdOption& o) { return o.key == key; }))
+            << key << " has a switch in the walk but the PPD has no such option";
     std::vector<Case> cases = choiceCases(false);
     for (const JobKeyChoice& k : driverProfileChoices())
         cases.push_back({k.key + "=" + k.value, joined(k.enabledBy, k.key + "=" + k.value),
