@@ -3,6 +3,7 @@
 #include <strings.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <new>
 
 #include "pde/Device.h"
@@ -25,6 +26,13 @@ std::vector<std::string> entriesOf(const cf::Value& list, std::initializer_list<
             if (const std::string* s = v.asString()) out.push_back(*s);
     if (out.empty() && !list.asArray()) out.assign(defaults.begin(), defaults.end());
     return out;
+}
+
+// The kind a name of the kind list stands for.
+int32_t kindNamed(const std::string& key) {
+    if (strcasecmp(key.c_str(), "Simulation") == 0) return kProfileKindSimulation;
+    if (strcasecmp(key.c_str(), "Destination") == 0) return kProfileKindOutput;
+    return kProfileKindInput;
 }
 
 void freeList(Profile1MKindSlot* slot) {
@@ -128,15 +136,22 @@ void ImageProfile1M::mProfileDlgInitPopupListData(int32_t controlID, const char*
                                                   std::initializer_list<const char*> defaults) {
     PDEControlDataRef d = data(controlID);
     if (!d) return;
-    std::vector<std::string> entries = entriesOf(list, defaults);
-    // The manager has three kind slots; further kinds are not offered.
-    if (controlID == kProfile1MKindPopup && entries.size() > kProfile1MKindSlots) entries.resize(kProfile1MKindSlots);
+    const bool kinds = controlID == kProfile1MKindPopup;
     _PPDUIOption option;
     option.key = optionKey;
     option.alias = textOf(SpLocalizedString(cf::Value::string(optionKey)));
     option.defaultIndex = 0;
-    for (const std::string& e : entries)
-        if (!e.empty()) option.choices.push_back({e, textOf(SpLocalizedString(cf::Value::string(e)))});
+    std::vector<int32_t> listed;
+    for (const std::string& e : entriesOf(list, defaults)) {
+        if (e.empty()) continue;
+        // The manager has three kind slots, one for each kind: further kinds
+        // and a kind named again are not offered.
+        if (kinds && (listed.size() == static_cast<size_t>(kProfile1MKindSlots) ||
+                      std::find(listed.begin(), listed.end(), kindNamed(e)) != listed.end()))
+            continue;
+        listed.push_back(kindNamed(e));
+        option.choices.push_back({e, textOf(SpLocalizedString(cf::Value::string(e)))});
+    }
     if (option.choices.empty()) return;
     PDEControlDataSetPPDInfo(d, option);
     PDEControlDataSetDefault(d);  // the first entry is the one shown
@@ -314,24 +329,12 @@ void ImageProfile1M::mEventLocation() {
     }
 }
 
-namespace {
-int32_t kindNamed(const std::string& key) {
-    if (strcasecmp(key.c_str(), "Simulation") == 0) return kProfileKindSimulation;
-    if (strcasecmp(key.c_str(), "Destination") == 0) return kProfileKindOutput;
-    return kProfileKindInput;
-}
-}  // namespace
-
-// The kind of a slot; none (0) for a slot the kind list does not fill and
-// for a kind an earlier slot already has, so that no kind is listed twice.
+// The kind of a slot; none (0) for a slot the kind list does not fill.
 int32_t ImageProfile1M::kindOfIndex(int32_t index) {
     PDEControlDataRef d = data(kProfile1MKindPopup);
     const _PPDUIOption* option = d ? PDEControlDataPPDInfo(d) : nullptr;
     if (!option || index < 0 || index >= static_cast<int32_t>(option->choices.size())) return kNoKind;
-    const int32_t kind = kindNamed(option->choices[index].key);
-    for (int32_t earlier = 0; earlier < index; ++earlier)
-        if (kindNamed(option->choices[earlier].key) == kind) return kNoKind;
-    return kind;
+    return kindNamed(option->choices[index].key);
 }
 
 _UserProfileTable* ImageProfile1M::usableTableOf(int32_t index) {

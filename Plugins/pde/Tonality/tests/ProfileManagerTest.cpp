@@ -240,21 +240,25 @@ int countOf(const std::string& text, const std::string& part) {
 // A product that lists fewer kinds than the manager has slots: the missing
 // slots stay empty, and the kinds not listed keep their profiles.
 TEST_F(ProfileManager, AShortKindListLeavesTheOtherKindsAlone) {
-    cf::MutableDictionary mib(tonalitytest::MibSection(kArc + ".10"));
-    mib.set("UserProfileType", pdetest::Strings({"RGBColor"}));
-    customInfo(mib.build(), cf::Value::dictionary({}));
-    pdetest::WritePlist(home.path() + "/prefs/VELORAN 48Q-5t/Office.plist",
-                        cf::Value::dictionary({{"IQ-ProfileList", cf::Value::dictionary({
-                            {"IQ-RGBColor", storedKind("a.icc", "Alpha")},
-                            {"IQ-Destination", storedKind("d.icc", "Delta")},
-                            {"IQ-Simulation", storedKind("s.icc", "Sigma")},
-                        })}}));
-    testsupport::RunResult r = manage("show\nenter\nenter\n");
-    EXPECT_TRUE(has(r.out, "5001 popb ProfileList = RGBColor {*RGBColor}")) << r.out;
-    const std::string file = saved();
-    EXPECT_EQ(countOf(file, "<string>a.icc</string>"), 1) << file;
-    EXPECT_EQ(countOf(file, "<string>d.icc</string>"), 1) << file;
-    EXPECT_EQ(countOf(file, "<string>s.icc</string>"), 1) << file;
+    // One kind, and one kind named twice: one slot either way.
+    for (const std::vector<std::string>& kinds : {std::vector<std::string>{"RGBColor"}, {"RGBColor", "rgbcolor"}}) {
+        SCOPED_TRACE(kinds.size());
+        cf::MutableDictionary mib(tonalitytest::MibSection(kArc + ".10"));
+        mib.set("UserProfileType", pdetest::Strings(kinds));
+        customInfo(mib.build(), cf::Value::dictionary({}));
+        pdetest::WritePlist(home.path() + "/prefs/VELORAN 48Q-5t/Office.plist",
+                            cf::Value::dictionary({{"IQ-ProfileList", cf::Value::dictionary({
+                                {"IQ-RGBColor", storedKind("a.icc", "Alpha")},
+                                {"IQ-Destination", storedKind("d.icc", "Delta")},
+                                {"IQ-Simulation", storedKind("s.icc", "Sigma")},
+                            })}}));
+        testsupport::RunResult r = manage("show\nenter\nenter\n");
+        EXPECT_TRUE(has(r.out, "5001 popb ProfileList = RGBColor {*RGBColor}")) << r.out;
+        const std::string file = saved();
+        EXPECT_EQ(countOf(file, "<string>a.icc</string>"), 1) << file;
+        EXPECT_EQ(countOf(file, "<string>d.icc</string>"), 1) << file;
+        EXPECT_EQ(countOf(file, "<string>s.icc</string>"), 1) << file;
+    }
 }
 
 // A new entry takes the location chosen for it, shown in the location pop-up.
