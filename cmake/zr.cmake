@@ -38,6 +38,17 @@ function(zr_stage)
   endforeach()
 endfunction()
 
+# zr_stage_group(<target>): a target standing for every file this folder stages.
+function(zr_stage_group target)
+  add_custom_target(${target})
+  get_property(targets DIRECTORY PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(t IN LISTS targets)
+    if(t MATCHES "^stage_")
+      add_dependencies(${target} ${t})
+    endif()
+  endforeach()
+endfunction()
+
 # zr_add_gtest(<name> SOURCES <src>... LIBS <lib>...)
 function(zr_add_gtest name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})

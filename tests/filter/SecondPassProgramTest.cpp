@@ -2,6 +2,9 @@
 // jobs of each upstream producer, as Ghostscript renders the job stream.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -178,6 +181,85 @@ TEST_F(SecondPass, TwoUpWithADoubleBorderAndACover) {
     // The sheet is turned a quarter: page 2 on the upper half, page 3 below it.
     EXPECT_LT(p2->y1, 421);
     EXPECT_GT(p3->y0, 421);
+}
+
+namespace {
+
+// The long straight lines of each sheet, as Ghostscript draws it at 72 dpi:
+// "x=<column>" for vertical ones, "y=<row>" for horizontal ones.
+std::vector<std::vector<std::string>> frameLines(const std::string& stream, const testsupport::TempDir& dir) {
+    const std::string prelude = dir.file("lines-prelude.ps"), job = dir.file("lines-job.prn");
+    testsupport::writeFile(prelude, "/ZROptions << /setZRoptions {pop} bind >> /ProcSet defineresource pop\n");
+    testsupport::writeFile(job, stream);
+    RunResult r = testsupport::run({"/usr/bin/gs", "-q", "-dSAFER", "-dNOPAUSE", "-dBATCH", "-sDEVICE=pgmraw", "-r72",
+                                    "-sOutputFile=" + dir.file("lines-%02d.pgm"), prelude, job});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    std::vector<std::vector<std::string>> sheets;
+    for (int n = 1;; ++n) {
+        char name[32];
+        snprintf(name, sizeof name, "lines-%02d.pgm", n);
+        const std::string pgm = testsupport::readFile(dir.file(name));
+        // "P5", width, height, maximum, each after blanks or "#" comment lines.
+        size_t at = 2;
+        auto field = [&] {
+            while (at < pgm.size() && (isspace(static_cast<unsigned char>(pgm[at])) || pgm[at] == '#'))
+                at = pgm[at] == '#' ? pgm.find('\n', at) : at + 1;
+            size_t end = pgm.find_first_not_of("0123456789", at);
+            int value = at < end && end != std::string::npos ? std::stoi(pgm.substr(at, end - at)) : 0;
+            at = end;
+            return value;
+        };
+        if (pgm.rfind("P5", 0) != 0) break;
+        const int w = field(), h = field();
+        field();
+        if (w <= 0 || h <= 0 || at == std::string::npos || pgm.size() < at + 1 + size_t(w) * size_t(h)) break;
+        const unsigned char* px = reinterpret_cast<const unsigned char*>(pgm.data()) + at + 1;
+        auto dark = [&](int x, int y) { return px[size_t(y) * size_t(w) + size_t(x)] < 128; };
+        auto longestRun = [](int n, const std::function<bool(int)>& on) {
+            int best = 0, run = 0;
+            for (int i = 0; i < n; ++i) best = std::max(best, run = on(i) ? run + 1 : 0);
+            return best;
+        };
+        std::vector<std::string> lines;
+        for (int x = 0; x < w; ++x)
+            if (longestRun(h, [&](int y) { return dark(x, y); }) > 150) lines.push_back("x=" + std::to_string(x));
+        for (int y = 0; y < h; ++y)
+            if (longestRun(w, [&](int x) { return dark(x, y); }) > 150) lines.push_back("y=" + std::to_string(y));
+        sheets.push_back(lines);
+    }
+    return sheets;
+}
+
+}  // namespace
+
+// poppler's pdftops leaves each page's own transformation and clip behind
+// (here: a Letter page fitted to A4); the frames around its pages lie where
+// they lie around any other pages.
+TEST_F(SecondPass, FramesAroundPdftopsPagesComeFromTheSlot) {
+    const std::string pdf = dir.file("pages.pdf"), ps = dir.file("pages.ps");
+    testsupport::writeFile(dir.file("pages-in.ps"), pagesJob(3));
+    RunResult made = testsupport::run({"/usr/bin/gs", "-q", "-dSAFER", "-dNOPAUSE", "-dBATCH", "-sDEVICE=pdfwrite",
+                                       "-sPAPERSIZE=letter", "-sOutputFile=" + pdf, dir.file("pages-in.ps")});
+    ASSERT_EQ(made.exitCode, 0) << made.err;
+    made = testsupport::run({"/usr/bin/pdftops", "-paper", "A4", pdf, ps});
+    ASSERT_EQ(made.exitCode, 0) << made.err;
+    const std::string pdftops = testsupport::readFile(ps);
+    ASSERT_NE(pdftops.find("poppler"), std::string::npos) << pdftops.substr(0, 300);
+    ASSERT_NE(pdftops.find(" scale\n0 0 612 792 re W\n%%EndPageSetup"), std::string::npos) << "a page fitted to the paper";
+
+    for (const char* type : {"1", "4"}) {
+        SCOPED_TRACE(std::string("border type ") + type);
+        const std::string options = kTwoUp + "com.apple.print.PrintSettings.PMBorder..b.=True "
+                                    "com.apple.print.PrintSettings.PMBorderType..n.=" + type + " " + kFront1;
+        const auto plain = frameLines(print(options, pagesJob(3)), dir);
+        const auto fromPoppler = frameLines(print(options, pdftops), dir);
+        ASSERT_EQ(plain.size(), 2u);
+        ASSERT_EQ(fromPoppler.size(), 2u);
+        // Two slots one above the other: their sides share the columns.
+        EXPECT_GE(plain[1].size(), 6u) << testing::PrintToString(plain[1]);
+        EXPECT_EQ(fromPoppler[1], plain[1]);
+        EXPECT_EQ(fromPoppler[0], plain[0]) << "the cover's frame";
+    }
 }
 
 TEST_F(SecondPass, HalfTurnedCoverJob) {

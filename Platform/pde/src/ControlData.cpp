@@ -1,6 +1,9 @@
 #include "pde/ControlData.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
 
 #include "common/CFUtilities.h"
 #include "common/TextUtil.h"
@@ -26,6 +29,20 @@ int32_t itemIndex(const pde::Control* control, const cf::Value& keyword) {
     return -1;
 }
 
+// A stepper's value as its setting: the shortest decimal form, "." as point.
+std::string stepperText(double value) {
+    char buffer[64];
+    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return ec == std::errc() ? std::string(buffer, end) : std::string("0");
+}
+
+double stepperNumber(const std::string& text) {
+    double value = 0;
+    const char* begin = text.c_str();
+    std::from_chars(begin, begin + text.size(), value);
+    return std::isfinite(value) ? value : 0;
+}
+
 // The control's current value in the setting's form.
 cf::Value valueOfControl(const PDEControlData& data) {
     const pde::Control* c = data.control;
@@ -36,7 +53,7 @@ cf::Value valueOfControl(const PDEControlData& data) {
         return cf::Value::string(c->items[static_cast<size_t>(c->state)].keyword);
     }
     if (isTextKind(data.kind)) return cf::Value::string(c->text);
-    if (data.kind == kControlKindLittleArrows) return cf::Value::string(std::to_string(c->state));
+    if (data.kind == kControlKindLittleArrows) return cf::Value::string(stepperText(c->value));
     return {};
 }
 
@@ -55,7 +72,7 @@ int showOnControl(PDEControlData& data, const cf::Value& value) {
     } else if (isTextKind(data.kind)) {
         c->text = text ? *text : std::string();
     } else if (data.kind == kControlKindLittleArrows) {
-        c->state = text ? str2num(text->c_str()) : 0;
+        c->value = text ? stepperNumber(*text) : 0;
     }
     return 0;
 }
@@ -192,6 +209,8 @@ int PDEControlDataSetIntValue(PDEControlDataRef data, int32_t value, int32_t) {
         c->state = value ? 1 : 0;
     } else if (isTextKind(data->kind)) {
         c->text = std::to_string(value);
+    } else if (data->kind == kControlKindLittleArrows) {
+        c->value = value;
     } else {
         c->state = value;
     }
@@ -334,17 +353,39 @@ void PDEControlDataSetMinMaxValue(PDEControlDataRef data, int32_t minValue, int3
 void PDEControlDataInitLittleArrow(PDEControlDataRef stepper, PDEControlDataRef field, int32_t step) {
     if (!stepper) return;
     stepper->littleArrowField = field;
-    stepper->littleArrowStep = step;
+    stepper->littleArrowIncrement = step;
+}
+
+void PDEControlDataSetLittleArrowIncrement(PDEControlDataRef stepper, double increment, double minValue,
+                                           double maxValue) {
+    if (!stepper) return;
+    stepper->littleArrowIncrement = increment;
+    stepper->littleArrowMin = minValue;
+    stepper->littleArrowMax = maxValue;
+}
+
+double PDEControlDataGetLittleArrowValue(PDEControlDataRef stepper) {
+    return stepper && stepper->control ? stepper->control->value : 0;
+}
+
+void PDEControlDataSetLittleArrowValue(PDEControlDataRef stepper, double value) {
+    if (!stepper || !stepper->control || !std::isfinite(value)) return;
+    stepper->control->value = value;
+    stepper->setting = valueOfControl(*stepper);
 }
 
 void PDEControlDataLittleArrowStep(PDEControlDataRef stepper, bool up) {
-    if (!stepper || !stepper->littleArrowField || !stepper->littleArrowField->control) return;
+    if (!stepper || !stepper->control) return;
+    double value = stepper->control->value + (up ? stepper->littleArrowIncrement : -stepper->littleArrowIncrement);
     PDEControlData* field = stepper->littleArrowField;
-    int64_t n = static_cast<int64_t>(str2num(field->control->text.c_str())) +
-                (up ? stepper->littleArrowStep : -stepper->littleArrowStep);
-    if (field->maxValue > field->minValue) n = std::clamp<int64_t>(n, field->minValue, field->maxValue);
-    n = std::clamp<int64_t>(n, INT32_MIN, INT32_MAX);
-    PDEControlDataSetStringValue(field, cf::Value::string(std::to_string(n)));
+    if (stepper->littleArrowMax > stepper->littleArrowMin)
+        value = std::clamp(value, stepper->littleArrowMin, stepper->littleArrowMax);
+    else if (field && field->maxValue > field->minValue)
+        value = std::clamp(value, double(field->minValue), double(field->maxValue));
+    // Whole steps of a decimal increment stay exact in the field's form.
+    value = std::round(value * 1e6) / 1e6;
+    PDEControlDataSetLittleArrowValue(stepper, value);
+    if (field && field->control) PDEControlDataSetStringValue(field, cf::Value::string(stepperText(value)));
 }
 
 int PDECustomSetJobTicketWithArgument(PDEControlDataRef data, ZRSession session) {

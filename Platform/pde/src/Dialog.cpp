@@ -127,6 +127,7 @@ void loadView(ViewRecord* r, PMPrintSettings ticket, bool preset) {
 struct ControlState {
     std::string text;
     int32_t state;
+    double value;
     cf::Value setting;
 };
 using ControlSnapshot = std::vector<ControlState>;
@@ -136,7 +137,7 @@ ControlSnapshot SnapshotControls(ViewRecord* r) {
     if (!r->table) return out;
     for (auto& row : r->table->rows) {
         const Control* c = row->control;
-        out.push_back({c ? c->text : std::string(), c ? c->state : 0, row->setting});
+        out.push_back({c ? c->text : std::string(), c ? c->state : 0, c ? c->value : 0, row->setting});
     }
     return out;
 }
@@ -148,6 +149,7 @@ void RestoreControls(ViewRecord* r, const ControlSnapshot& snapshot) {
         if (d->control) {
             d->control->text = snapshot[i].text;
             d->control->state = snapshot[i].state;
+            d->control->value = snapshot[i].value;
         }
         d->setting = snapshot[i].setting;
     }

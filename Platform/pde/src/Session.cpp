@@ -75,6 +75,7 @@ UiDriver::~UiDriver() = default;
 void UiDriver::runModal(ModalRun&) {}
 void UiDriver::waitShown(WaitingRun&) {}
 void UiDriver::waitEnded(const WaitingRun&) {}
+bool UiDriver::applicationIsActive() { return true; }
 
 std::shared_ptr<PrintSession> CreatePrintSession(const PrintSessionSetup& setup) {
     auto print = std::make_shared<PrintSession>();
@@ -173,4 +174,21 @@ cf::Value PDECoreGetModelDictionary(ZRSession session) {
 void PDECoreSetModelDictionary(ZRSession session, const cf::Value& dictionary) {
     pde::PrintSession* print = pde::PrintOf(session);
     if (print) print->modelDictionary = dictionary.is(cf::Type::Dictionary) ? dictionary : cf::Value();
+}
+
+bool PDECoreIsApplicationActive(ZRSession session) {
+    pde::PrintSession* print = pde::PrintOf(session);
+    return !print || !print->driver || print->driver->applicationIsActive();
+}
+
+cf::Value PDECoreGetJobTicketPPDMark(ZRSession session, const std::string& key) {
+    pde::PrintSession* print = pde::PrintOf(session);
+    return print ? print->ticketPPDMarks.get(key) : cf::Value();
+}
+
+void PDECoreSetJobTicketPPDMark(ZRSession session, const std::string& key, const cf::Value& value) {
+    pde::PrintSession* print = pde::PrintOf(session);
+    if (!print) return;
+    if (value.is(cf::Type::String)) print->ticketPPDMarks.set(key, value);
+    else print->ticketPPDMarks.remove(key);
 }

@@ -23,6 +23,7 @@ public:
     cf::MutableDictionary pageFormat;
     bool printed = false;
     cf::Value modelDictionary;
+    cf::MutableDictionary ticketPPDMarks;  // PDECoreSetJobTicketPPDMark
     PDECoreContext context;
     Paths paths;
     UiDriver* driver = nullptr;

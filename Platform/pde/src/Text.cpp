@@ -16,6 +16,7 @@ struct TextRuleRow {
     bool digits;
     bool letters;    // ASCII letters
     const char* others;
+    bool beyondASCII = false;  // every character beyond ASCII (the text is checked as UTF-8 apart)
 };
 
 constexpr TextRuleRow kTextRules[] = {
@@ -24,6 +25,7 @@ constexpr TextRuleRow kTextRules[] = {
     {kTextRuleDigits, false, true, false, ""},
     {kTextRuleAlphanumeric, false, true, true, ""},
     {kTextRulePageList, false, true, false, ",- "},
+    {kTextRulePrintable, true, true, true, "", true},
 };
 
 const TextRuleRow* ruleRow(int16_t kind) {
@@ -34,7 +36,7 @@ const TextRuleRow* ruleRow(int16_t kind) {
 }
 
 bool takes(const TextRuleRow& row, unsigned char c) {
-    if (c >= 0x80) return false;
+    if (c >= 0x80) return row.beyondASCII;
     if (row.printable && c >= 0x20 && c < 0x7F) return true;
     if (row.digits && c >= '0' && c <= '9') return true;
     if (row.letters && ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))) return true;

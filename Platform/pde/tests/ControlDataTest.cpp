@@ -132,14 +132,24 @@ TEST_F(ControlDataTest, TextRulesAndLittleArrows) {
     PDEControlDataSetStringValue(Data(4010), Str(""));
     EXPECT_EQ(PDEControlDataCheckTextEx(Data(4010), 0, 0, session, 0), kTextCheckTooShort);
 
+    // The stepper steps its own value and shows it in the field.
     PDEControlDataInitLittleArrow(Data(4011), Data(4010), 1);
-    PDEControlDataSetStringValue(Data(4010), Str("19"));
+    PDEControlDataSetLittleArrowValue(Data(4011), 18.5);
     PDEControlDataLittleArrowStep(Data(4011), true);
-    PDEControlDataLittleArrowStep(Data(4011), true);  // stops at the maximum
+    EXPECT_EQ(PDEControlDataGetPPDValueString(session, Data(4010), 0), Str("19.5"));
+    PDEControlDataLittleArrowStep(Data(4011), true);  // stops at the field's maximum
     EXPECT_EQ(PDEControlDataGetPPDValueString(session, Data(4010), 0), Str("20"));
-    PDEControlDataSetStringValue(Data(4010), Str("0"));
+    EXPECT_EQ(PDEControlDataGetPPDValueString(session, Data(4011), 0), Str("20"));
+    PDEControlDataSetLittleArrowValue(Data(4011), 0);
     PDEControlDataLittleArrowStep(Data(4011), false);
     EXPECT_EQ(amount.text, "0");
+    // An increment and range of its own: whole steps of 0.04 stay exact.
+    PDEControlDataSetLittleArrowIncrement(Data(4011), 0.04, 0, 0.79);
+    PDEControlDataSetLittleArrowValue(Data(4011), 0.5);
+    for (int i = 0; i < 3; ++i) PDEControlDataLittleArrowStep(Data(4011), true);
+    EXPECT_EQ(amount.text, "0.62");
+    for (int i = 0; i < 9; ++i) PDEControlDataLittleArrowStep(Data(4011), true);
+    EXPECT_DOUBLE_EQ(PDEControlDataGetLittleArrowValue(Data(4011)), 0.79);
 }
 
 TEST_F(ControlDataTest, ControlsGoIntoTheTicketInTheirStoredForm) {

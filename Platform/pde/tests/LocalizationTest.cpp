@@ -76,6 +76,11 @@ TEST(TextHelpers, RulesIndentsAndNumbers) {
     EXPECT_EQ(CheckTextWithRule("abcd", {kTextRuleAny, 0, 3}), kTextCheckTooLong);
     EXPECT_EQ(CheckTextWithRule("a\xFF", {kTextRuleAny, 0, 0}), kTextCheckNotUTF8);
     EXPECT_EQ(CheckTextWithRule("A-1", {kTextRuleAlphanumeric, 0, 0}), kTextCheckIllegalCharacter);
+    // Any text but control characters: names of files and profiles.
+    for (const char* name : {"Scan 2.icc", "Überblick.icc", "写真.icc"})
+        EXPECT_EQ(CheckTextWithRule(name, {kTextRulePrintable, 1, 63}), kTextCheckOK) << name;
+    for (const char* name : {"ab\x01" "cd.icc", "tab\there", "del\x7F", "line\n"})
+        EXPECT_EQ(CheckTextWithRule(name, {kTextRulePrintable, 1, 63}), kTextCheckIllegalCharacter) << name;
     EXPECT_EQ(MyGetCFStringTextByteSize(Str("äb")), 3);
 
     EXPECT_EQ(MyCopyCFStringWithIndent(Str("Paper"), 4, 1), Str("    Paper"));

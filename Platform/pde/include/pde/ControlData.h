@@ -34,7 +34,8 @@ struct PDEControlData {
     int32_t minValue = 0;
     int32_t maxValue = 0;
     PDEControlData* littleArrowField = nullptr;  // the field a stepper moves
-    int32_t littleArrowStep = 0;
+    double littleArrowIncrement = 0;             // a stepper's step, in the unit its field shows
+    double littleArrowMin = 0, littleArrowMax = 0;  // its own range; none while max <= min
 };
 using PDEControlDataRef = PDEControlData*;
 
@@ -120,8 +121,15 @@ void PDEControlDataSetTextInfo(PDEControlDataRef data, const ControlTextInfo& in
 int32_t PDEControlDataMinValue(PDEControlDataRef data);
 int32_t PDEControlDataMaxValue(PDEControlDataRef data);
 void PDEControlDataSetMinMaxValue(PDEControlDataRef data, int32_t minValue, int32_t maxValue);
-// Binds a stepper to a field; each step moves the field's number by step within its limits.
+// Binds a stepper to a field. The stepper holds its own value; each step
+// moves that value by the increment (step until set otherwise) within the
+// stepper's own range, else the field's limits, and shows it in the field.
 void PDEControlDataInitLittleArrow(PDEControlDataRef stepper, PDEControlDataRef field, int32_t step);
+// The stepper's increment and range, in the unit its field shows (max <= min: the field's limits).
+void PDEControlDataSetLittleArrowIncrement(PDEControlDataRef stepper, double increment, double minValue,
+                                           double maxValue);
+double PDEControlDataGetLittleArrowValue(PDEControlDataRef stepper);
+void PDEControlDataSetLittleArrowValue(PDEControlDataRef stepper, double value);  // control and setting
 void PDEControlDataLittleArrowStep(PDEControlDataRef stepper, bool up);
 
 // The control's setting into the job's print settings, encoded as its key needs.

@@ -57,7 +57,8 @@ public:
     uint32_t kind;                  // a ControlKind
     std::string title;              // label of a button, box or group
     std::string text;               // text of a text field
-    int32_t state = 0;              // check box 0/1, selected item, stepper value; -1 none
+    int32_t state = 0;              // check box 0/1, selected item; -1 none
+    double value = 0;               // a stepper's value
     std::vector<ControlItem> items; // pop-up entries or radio cells
     bool enabled = true;
     IconRef icon;

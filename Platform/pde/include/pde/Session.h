@@ -69,6 +69,9 @@ public:
     // Shows the user where the file at path (absolute) is. The default opens
     // its folder in the desktop's file manager (xdg-open). False when not shown.
     virtual bool showFileInFolder(const std::string& path);
+    // Whether the print dialog's application is the active one. Without a
+    // window system it always is: the default says so.
+    virtual bool applicationIsActive();
 };
 
 struct PrintSessionSetup {
@@ -129,3 +132,13 @@ PDECoreContext* ZRPDECoreGetContextArgument(ZRSession session);
 // The dictionary kept for the print session (ModelDictionary).
 cf::Value PDECoreGetModelDictionary(ZRSession session);
 void PDECoreSetModelDictionary(ZRSession session, const cf::Value& dictionary);
+
+// Whether the dialog's application is active (the UI driver's answer; true
+// without a driver).
+bool PDECoreIsApplicationActive(ZRSession session);
+
+// The job ticket's PPD values that stand for no choice of the PPD, such as
+// "__Custom_Profile__" for a colour profile of the driver's own. The print
+// session keeps them beside the print settings: they never go with the job.
+cf::Value PDECoreGetJobTicketPPDMark(ZRSession session, const std::string& key);
+void PDECoreSetJobTicketPPDMark(ZRSession session, const std::string& key, const cf::Value& value);  // null: none

@@ -13,6 +13,7 @@ enum TextRuleKind : int16_t {
     kTextRuleNumeric = 2,       // digits and the decimal point
     kTextRuleDigits = 3,        // digits only
     kTextRuleAlphanumeric = 4,  // ASCII letters and digits
+    kTextRulePrintable = 5,     // any text without control characters
     kTextRulePageList = 12,     // digits, ",", "-" and blanks
 };
 

@@ -187,11 +187,15 @@ void printHalf(int index, BookletSides& r) {
     vStreamPrint(r.out, "userdict/ESPsave save put\n");
     if (present) vWriteProcsInPage(r.procs, r.out);
     write(r.out, r.placement[r.placed % 2]);
+    if (j.borderType) vSaveFrameState(r.out);
     if (present) {
         vCopyPageBody(r.pages, index, r.in, r.out);
         ++r.placed;
     }
-    if (j.borderType) vWriteFrame(r.out, j.borderType, j.orient, 2, j.paper);
+    if (j.borderType) {
+        vRestoreFrameState(r.out);
+        vWriteFrame(r.out, j.borderType, j.orient, 2, j.paper);
+    }
     vStreamPrint(r.out, "userdict /ESPsave get restore\n");
     if (index % 2 == 1) write(r.out, r.sideEnd);
 }

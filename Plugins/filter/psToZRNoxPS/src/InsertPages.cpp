@@ -67,11 +67,15 @@ void vPrintLogicalPage(const PageInfo& slot, int n, int positions, int faces, In
         vPrintOut(r.out, "%.1f %.1f translate %.03f %.03f scale\n", p.x, p.y, p.scale, p.scale);
         vPrintOut(r.out, "0 0 %.1f %.1f ESPrc\n", landscape ? H : W, landscape ? W : H);
     }
+    if (j.borderType) vSaveFrameState(r.out);
     if (present) {
         vWritePageBody(index, r.index.pageOffsets, r.in, r.out);
         ++r.placed;
     }
-    if (j.borderType) vWriteFrame(r.out, j.borderType, j.orient, faces, j.paper);
+    if (j.borderType) {
+        vRestoreFrameState(r.out);
+        vWriteFrame(r.out, j.borderType, j.orient, faces, j.paper);
+    }
     vStreamPrint(r.out, "userdict /ESPsave get restore\n");
 
     const bool single = faces == 1 && j.borderType == kBorderNone && j.filterType != kFilterPictwpstops;

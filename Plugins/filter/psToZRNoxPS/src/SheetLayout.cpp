@@ -276,6 +276,12 @@ void vWriteFrame(FILE* out, int borderType, int orient, int faces, const PaperSi
     }
 }
 
+void vSaveFrameState(FILE* out) { vStreamPrint(out, "userdict/ZRframestate gstate put\n"); }
+
+void vRestoreFrameState(FILE* out) {
+    vStreamPrint(out, "userdict/ZRframestate known{userdict/ZRframestate get setgstate}if\n");
+}
+
 void vAddEmptyPage(FILE* out) {
     for (const char* line : kEmptyPageWithNup) print(out, line);
 }

@@ -3,6 +3,7 @@
 #include "Finishing.h"
 #include "pde/Encoding.h"
 #include "pde/JobTicket.h"
+#include "pde/Localization.h"
 #include "pde/PageNumbers.h"
 #include "pde/Text.h"
 
@@ -98,6 +99,12 @@ int32_t ChapterDlg1M::mChapter1MDlgOnOK() {
     if (error != 0) {
         // A list too long for the job comes back here too: refused whole, never cut.
         SpShowAlertAndSetAppDelegate(cf::Value(), message, cf::Value());
+        return -50;
+    }
+    // Chapters need a page to start at: an empty list gets the list's own alert.
+    if (PageNumListGetCount(list.get()) == 0) {
+        SpShowAlertAndSetAppDelegate(cf::Value(), cf::Value::string(pde::FrameworkText(session(), "PageNumList_TooShort")),
+                                     cf::Value());
         return -50;
     }
     cf::Value extended = list ? PageNumListCreateExtendedString(list.get(), nullptr, nullptr) : cf::Value();

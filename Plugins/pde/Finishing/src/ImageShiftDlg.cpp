@@ -149,6 +149,24 @@ std::string shown(double value) { return finishing::FormatFixed(value, IsMetric(
 
 bool isTrueText(const cf::Value& v) { return v.asString() && strcasecmp(v.asString()->c_str(), "True") == 0; }
 
+// A stepper moves its amount by a millimetre, in inches by the nearest
+// hundredths (0.04 in), within the field's range in the shown unit.
+void bindStepper(PDEControlDataRef stepper, PDEControlDataRef field) {
+    if (!stepper || !field) return;
+    PDEControlDataInitLittleArrow(stepper, field, 1);
+    double lower = PDEControlDataMinValue(field), upper = PDEControlDataMaxValue(field);
+    if (IsMetric()) {
+        PDEControlDataSetLittleArrowIncrement(stepper, 1.0, lower, upper);
+        return;
+    }
+    auto inches = [](double mm) { return std::floor(mm / 25.4 * 100 + 0.5) / 100; };
+    PDEControlDataSetLittleArrowIncrement(stepper, inches(1.0), inches(lower), inches(upper));
+}
+
+bool isTheSettingsOfThePrinter(const cf::Value& choice) {
+    return choice.asString() && strcasecmp(choice.asString()->c_str(), "Printer") == 0;
+}
+
 }  // namespace
 
 PDEControlTableRef RegisterImageShiftTable(ZRSubWindow* dialog, int32_t base) {
@@ -196,7 +214,7 @@ void ImageShiftDlg3M::CMInitialize(void* context) {
         PDEControlDataSetMinMaxValue(field, a.minimum, a.maximum);
         if (field) PDEControlDataSetTextInfo(field, kAmountRule);
         ImageShift_SetUnitRangeEx(row(a.offset + 2), row(a.offset + 3), field, session());
-        PDEControlDataInitLittleArrow(row(a.offset + 1), field, 1);
+        bindStepper(row(a.offset + 1), field);
     });
     if (variant().base != 25000) return;
     pde::IconRef hint = GetIconRefArgument("Hint", nullptr, nullptr, 0);
@@ -241,6 +259,8 @@ void ImageShiftDlg3M::CMWillShow() {
     eachAmount(variant(), [&](const Amount& a) {
         PDEControlDataRef field = row(a.offset);
         mArrowValBackup[i++] = field && field->control ? numberIn(field->control->text) : 0;
+        // The unit may have changed since the last time: the steps follow it.
+        bindStepper(row(a.offset + 1), field);
     });
     // What Cancel gives back to the job: the back-side copy saves while the dialog is open.
     int32_t count = 0;
@@ -275,8 +295,7 @@ void ImageShiftDlg3M::CMActEvent(pde::Control*, int32_t controlID, bool* outDoUp
 void ImageShiftDlg3M::callTextDidChange(pde::Control* changed) {
     eachAmount(variant(), [&](const Amount& a) {
         PDEControlDataRef field = row(a.offset), stepper = row(a.offset + 1);
-        if (field && field->control == changed && stepper && stepper->control)
-            stepper->control->state = static_cast<int32_t>(std::lround(numberIn(changed->text)));
+        if (field && field->control == changed) PDEControlDataSetLittleArrowValue(stepper, numberIn(changed->text));
     });
     mSynchronizeBackAutoValue();
 }
@@ -286,10 +305,8 @@ void ImageShiftDlg3M::mEventLittleArrows(int32_t controlID) {
     eachAmount(variant(), [&](const Amount& a) {
         if (controlID != base() + a.offset + 1) return;
         PDEControlDataRef field = row(a.offset), stepper = row(a.offset + 1);
-        if (!field || !field->control || !stepper || !stepper->control) return;
-        double value = numberIn(field->control->text);
-        stepper->control->state = static_cast<int32_t>(std::lround(value));
-        PDEControlDataSetStringValue(field, cf::Value::string(shown(value)));
+        if (!field || !stepper) return;
+        PDEControlDataSetStringValue(field, cf::Value::string(shown(PDEControlDataGetLittleArrowValue(stepper))));
         PDEControlDataUpdateSetting(field);
     });
     mSynchronizeBackAutoValue();
@@ -318,7 +335,7 @@ void ImageShiftDlg3M::mSynchronizeBackAutoValue() {
             PDEControlDataUpdateSetting(to);
         }
         PDEControlDataRef fromStep = row(a.offset + 1), toStep = row(a.offset + 51);
-        if (fromStep && toStep && fromStep->control && toStep->control) toStep->control->state = fromStep->control->state;
+        if (fromStep && toStep) PDEControlDataSetLittleArrowValue(toStep, PDEControlDataGetLittleArrowValue(fromStep));
     });
     for (int32_t id : backIDs) PDEControlDataSetEnabled(PDEControlDataGetByID(mCTLtableRef, id), false);
     saveValues(PDECoreGetPrintSettingZRDictionary(session()), 1);
@@ -332,8 +349,7 @@ void ImageShiftDlg3M::mEventOK_Cancel(bool ok) {
     size_t i = 0;
     eachAmount(variant(), [&](const Amount& a) {
         double value = mArrowValBackup[i++];
-        if (PDEControlDataRef stepper = row(a.offset + 1); stepper && stepper->control)
-            stepper->control->state = static_cast<int32_t>(std::lround(value));
+        PDEControlDataSetLittleArrowValue(row(a.offset + 1), value);
         if (PDEControlDataRef field = row(a.offset)) {
             PDEControlDataSetStringValue(field, cf::Value::string(shown(value)));
             PDEControlDataUpdateSetting(field);
@@ -362,7 +378,9 @@ int32_t ImageShiftDlg3M::mImageShiftDlgOnOK() {
     return answer;
 }
 
-bool ImageShiftDlg3M::CMIsSavePreference(uint8_t*) { return boxOn(302); }
+// The user settings are saved either way: with the box off the save takes
+// the window's amounts out of them (CMSaveValues, container 2).
+bool ImageShiftDlg3M::CMIsSavePreference(uint8_t*) { return true; }
 
 bool ImageShiftDlg3M::CMIsLoadPreference(PMPrintSettings user) {
     cf::Value keep = user ? user->get("ImageShiftSaveSettings") : cf::Value();
@@ -383,6 +401,12 @@ int32_t ImageShiftDlg3M::CMSaveValues(PMPrintSettings settings, int32_t containe
     if (container == 1) {
         ZRDictionaryRemoveValue(settings, "ImageShiftSaveSettings");
         ZRDictionaryRemoveValue(settings, "ImageShiftSaveSettingsDontShow");
+    }
+    // The printer's own settings: the job carries no amount of the driver's.
+    if (container == 1 && variant().printerOrDriver && isTheSettingsOfThePrinter(choice(2))) {
+        for (const char* twin : {"FrontUDValue_2", "FrontLRValue_2", "BackUDValue_2", "BackLRValue_2"})
+            ZRDictionaryRemoveValue(settings, twin);
+    } else if (container == 1) {
         store("FrontUDValue_2", "FrontUDValue", convertImageShiftValue(fieldText(103), choice(102), nullptr, nullptr, nullptr));
         store("FrontLRValue_2", "FrontLRValue", convertImageShiftValue(fieldText(108), choice(107), nullptr, nullptr, nullptr));
         const BackAutoSettings* rules = mDialogData ? &mDialogData->backSettings : nullptr;
@@ -395,7 +419,10 @@ int32_t ImageShiftDlg3M::CMSaveValues(PMPrintSettings settings, int32_t containe
             store("BackLRValue_2", "BackLRValue", convertImageShiftValue(fieldText(158), choice(157), session(), rules, "BackLRShift"));
         }
     } else if (container == 2 && !boxOn(302)) {
+        // Nothing of the window stays but its two boxes.
         eachAmount(variant(), [&](const Amount& a) { ZRDictionaryRemoveValue(settings, a.key); });
+        for (const char* bound : {"FrontUDShift", "FrontLRShift", "BackUDShift", "BackLRShift", "BackAutoSetup", "ShiftSettings"})
+            ZRDictionaryRemoveValue(settings, bound);
         return 0;
     }
     eachAmount(variant(), [&](const Amount& a) {
@@ -425,8 +452,7 @@ int32_t ImageShiftDlg3M::CMLoadValues(PMPrintSettings settings, int32_t containe
         if (plain.isNull() || !field) return;
         PDEControlDataSetStringValue(field, plain);
         PDEControlDataUpdateSetting(field);
-        if (PDEControlDataRef stepper = row(a.offset + 1); stepper && stepper->control)
-            stepper->control->state = static_cast<int32_t>(std::lround(numberIn(*plain.asString())));
+        PDEControlDataSetLittleArrowValue(row(a.offset + 1), numberIn(*plain.asString()));
     });
     mSynchronizeBackAutoValue();
     return 0;

@@ -8,6 +8,7 @@
 
 #include "ScriptedRuns.h"
 #include "TestSupport.h"
+#include "UserLocale.h"
 #include "pde/Dialog.h"
 #include "pde/Pictures.h"
 #include "pde/SettingsFiles.h"
@@ -167,7 +168,7 @@ TEST_F(FinishingDialogs, ImageShiftCancelGivesBackWhatItOpenedWith) {
     ASSERT_EQ(dialog->SetControl(pane, 1011, "on", &error), 0) << error;
     ASSERT_EQ(Ticket("FrontUDValue"), "40");
     // With back-auto on the dialog saves at every change; Cancel undoes that too.
-    InDialog({Set(5010, "on"), Set(5103, "7.5"), Set(5104, "up"), Expect(5103, "8.0"), Expect(5153, "8.0"),
+    InDialog({Set(5010, "on"), Set(5103, "7.5"), Set(5104, "up"), Expect(5103, "8.5"), Expect(5153, "8.5"),
               Press(5202)});
     ASSERT_EQ(dialog->SetControl(pane, 1011, "off", &error), 0) << error;
     ASSERT_EQ(dialog->SetControl(pane, 1011, "on", &error), 0) << error;
@@ -176,6 +177,59 @@ TEST_F(FinishingDialogs, ImageShiftCancelGivesBackWhatItOpenedWith) {
              {"FrontUDValue", "40"}, {"FrontUDValue_2", "40"}, {"BackAutoSetup", "False"}, {"BackUDValue", "0"}})
         EXPECT_EQ(Ticket(key), value) << key;
     EXPECT_EQ(Text(SubWindow("ImageShift"), 5103), "4.0") << "the field as it was";
+}
+
+// A stepper holds its amount in the unit shown and moves it by a millimetre
+// (0.04 in), within the field's range, and the field shows what it holds.
+TEST_F(FinishingDialogs, TheSteppersStepTheShownAmount) {
+    struct Case {
+        const char* locale;
+        const char* typed;
+        std::vector<const char*> clicks;
+        const char* shown;
+        const char* stepper;  // the stepper's own value
+    } cases[] = {
+        {"C", "7.5", {"up"}, "8.5", "8.5"},
+        {"C", "7.5", {"up", "down"}, "7.5", "7.5"},
+        {"C", "1.5", {"up"}, "2.5", "2.5"},
+        {"C", "19.5", {"up", "up"}, "20.0", "20"},
+        {"C", "0.0", {"down"}, "0.0", "0"},
+        {"en_US.UTF-8", "0.50", {"up"}, "0.54", "0.54"},
+        {"en_US.UTF-8", "0.50", {"up", "down", "down"}, "0.46", "0.46"},
+        {"en_US.UTF-8", "0.75", {"up", "up"}, "0.79", "0.79"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.locale) + " " + c.typed);
+        finishingtest::UserLocale locale(c.locale);
+        ASSERT_TRUE(locale.ok());
+        Open();
+        std::vector<Step> steps = {Set(5002, "Driver"), Set(5010, "on"), Set(5103, c.typed)};
+        for (const char* click : c.clicks) steps.push_back(Set(5104, click));
+        // The field, the stepper and the back side's copy agree.
+        for (const Step& step : {Expect(5103, c.shown), Expect(5104, c.stepper), Expect(5153, c.shown),
+                                 Expect(5154, c.stepper), Press(5201)})
+            steps.push_back(step);
+        InDialog(steps);
+        ASSERT_EQ(dialog->SetControl(pane, 1011, "on", &error), 0) << error;
+        EXPECT_EQ(driver.alerts.size(), 0u) << "no range alert at OK";
+        dialog.reset();
+    }
+}
+
+TEST_F(FinishingDialogs, ThePrintersOwnSettingsSendNoAmounts) {
+    Open();
+    InDialog({Set(5002, "Driver"), Set(5102, "Up"), Set(5103, "5.0"), Set(5152, "Up"), Set(5153, "1.0"),
+              Set(5002, "Printer"), Press(5201)});
+    ASSERT_EQ(dialog->SetControl(pane, 1011, "on", &error), 0) << error;
+    EXPECT_EQ(Ticket("ShiftSettings"), "Printer");
+    for (const char* twin : {"FrontUDValue_2", "FrontLRValue_2", "BackUDValue_2", "BackLRValue_2"})
+        EXPECT_EQ(Ticket(twin), "<none>") << twin;
+    EXPECT_TRUE(Contains(SummaryTexts(), "        Up/Down: Up Not Set mm"));
+    // Back to the driver's settings: the amounts typed before go again.
+    InDialog({Set(5002, "Driver"), Press(5201)});
+    ASSERT_EQ(dialog->SetControl(pane, 1011, "off", &error), 0) << error;
+    ASSERT_EQ(dialog->SetControl(pane, 1011, "on", &error), 0) << error;
+    EXPECT_EQ(Ticket("FrontUDValue_2"), "-50");
 }
 
 TEST_F(FinishingDialogs, ImageShiftRefusesAmountsOutOfRangeAndStaysOpen) {
@@ -207,6 +261,9 @@ TEST_F(FinishingDialogs, ImageShiftResetAndTheSavedSettings) {
     ASSERT_EQ(dialog->SetControl(pane, 1011, "on", &error), 0) << error;
     user = pde::ReadUserPList(paths, Str("VELORAN 48Q-5t"), Str("Office"));
     EXPECT_EQ(user.get("ImageShiftSaveSettings"), cf::Value::boolean(false));
+    for (const char* key : {"FrontUDValue", "FrontLRValue", "BackUDValue", "BackLRValue", "FrontPage", "FrontCreap",
+                            "BackPage", "BackCreap", "FrontUDShift"})
+        EXPECT_TRUE(user.get(key).isNull()) << key << ": nothing of the dialog stays without the save box";
     Open();
     InDialog({Expect(5103, "0.0"), Press(5202)});
     ASSERT_EQ(dialog->SetControl(pane, 1011, "on", &error), 0) << error;
@@ -245,9 +302,12 @@ TEST_F(FinishingDialogs, TheOtherImageShiftVariants) {
 
 TEST_F(FinishingDialogs, ChapterListsThatParseAndThoseThatDoNot) {
     Open();
-    InDialog({Set(6002, "5-2"), Press(6201), Set(6002, "3,3"), Press(6201), Set(6002, "7,1-3,4"), Press(6201)});
+    InDialog({Set(6002, "5-2"), Press(6201), Set(6002, "3,3"), Press(6201), Set(6002, ""), Press(6201),
+              Set(6002, "  "), Press(6201), Set(6002, "7,1-3,4"), Press(6201)});
     ASSERT_EQ(dialog->SetControl(pane, 1012, "on", &error), 0) << error;
-    EXPECT_EQ(driver.alerts.size(), 2u) << "a reversed range and a page named twice";
+    ASSERT_EQ(driver.alerts.size(), 4u) << "a reversed range, a page named twice and two empty lists";
+    EXPECT_EQ(driver.alerts[2], "Enter the page numbers.");
+    EXPECT_EQ(driver.alerts[3], driver.alerts[2]);
     EXPECT_EQ(Ticket("Chapter"), "True");
     EXPECT_EQ(Ticket("PageNumber"), "1,2,3,4,7");
     EXPECT_EQ(Ticket("PageNumberCount"), "<none>");

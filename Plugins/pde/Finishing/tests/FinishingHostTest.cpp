@@ -71,6 +71,7 @@ TEST(FinishingHost, EachBoxOpensItsDialogWhichTheScriptAnswers) {
                                                  "set ImageShift on\n"
                                                  "escape\n"
                                                  "set Chapter on\n"
+                                                 "set PageNumber 3\n"
                                                  "enter\n"
                                                  "set DivideOutput on\n"
                                                  "enter\n"
@@ -89,6 +90,7 @@ TEST(FinishingHost, EachBoxOpensItsDialogWhichTheScriptAnswers) {
              "press oLayoutDetailSetButton\n"
              "set oStatusListView Chapter\n"
              "press oChangeButton\n"
+             "set PageNumber 3\n"
              "enter\n"
              "press oOkButton\n"
              "press oFinishingDetailSetButton\n"
@@ -217,6 +219,23 @@ TEST_F(FinishingRoad, AnImageShiftChosenInTheDialogReachesTheDevice) {
                           "@PJL SET BACKSHIFTUD = -20\n@PJL SET BACKSHIFTLR = 15\n"),
               std::string::npos)
         << stream.substr(0, 1500);
+}
+
+TEST_F(FinishingRoad, ThePrintersOwnImageShiftSendsNoDriverAmounts) {
+    const std::string script =
+        "pane Finishing\n"
+        "set ImageShift on\n"
+        "set ShiftSettings Driver\n"
+        "set FrontUDShift Up\n"
+        "set FrontUDValue 5.0\n"
+        "set ShiftSettings Printer\n"
+        "enter\n"
+        "print\n";
+    std::vector<std::string> options = optionsOf(dir, script);
+    EXPECT_TRUE(has(options, "ShiftSettings=Printer"));
+    for (const std::string& o : options) EXPECT_EQ(o.find("Value_2="), std::string::npos) << o;
+    printed("printer-shift", script, layoutjobs::numberedJob(1));
+    EXPECT_EQ(stream.find("-50"), std::string::npos) << stream.substr(0, 1500);
 }
 
 TEST_F(FinishingRoad, ChapterStartsReachTheDeviceAsOneList) {

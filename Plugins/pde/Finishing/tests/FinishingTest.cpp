@@ -186,7 +186,7 @@ TEST_F(FinishingTest, RelatedIDsOfTheImageShiftGroups) {
 }
 
 TEST_F(FinishingTest, CheckingABoxOpensItsDialogAndCancelUnchecksIt) {
-    Open();
+    Open(cf::Value::dictionary({{"PageNumber", Str("3")}}));  // chapters need a page to start at
     struct Case {
         int32_t box;
         const char* key;
@@ -238,7 +238,7 @@ TEST_F(FinishingTest, TheFoldPageLabelOf2MOpensNothing) {
 }
 
 TEST_F(FinishingTest, TheDetailSettingsListOpensTheDialogOfItsSelectedRow) {
-    Open();
+    Open(cf::Value::dictionary({{"PageNumber", Str("3")}}));
     auto* detailSet = SubWindow("DetailSet");
     ASSERT_NE(detailSet, nullptr);
     std::vector<std::string> rows;

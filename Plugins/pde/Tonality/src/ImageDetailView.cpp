@@ -84,8 +84,11 @@ void ImageDetailView1::CMTerminate() {
     mImageDetailView.imageRef = nullptr;
 }
 
-// The picture stands veiled while the view is not the active one.
-void ImageDetailView1::CMDrawRect(const pde::Rect&) { CMReloadView(); }
+// The picture stands veiled while the dialog's application is not the active one.
+void ImageDetailView1::CMDrawRect(const pde::Rect&) {
+    if (oInfoSettingPicture) oInfoSettingPicture->enabled = PDECoreIsApplicationActive(mImageDetailView.session);
+    CMReloadView();
+}
 
 void ImageDetailView1::CMReloadView() {
     ImageDetailView& v = mImageDetailView;

@@ -3,6 +3,7 @@
 #include <strings.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <new>
 
 #include "pde/Device.h"
@@ -25,6 +26,13 @@ std::vector<std::string> entriesOf(const cf::Value& list, std::initializer_list<
             if (const std::string* s = v.asString()) out.push_back(*s);
     if (out.empty() && !list.asArray()) out.assign(defaults.begin(), defaults.end());
     return out;
+}
+
+// The kind a name of the kind list stands for.
+int32_t kindNamed(const std::string& key) {
+    if (strcasecmp(key.c_str(), "Simulation") == 0) return kProfileKindSimulation;
+    if (strcasecmp(key.c_str(), "Destination") == 0) return kProfileKindOutput;
+    return kProfileKindInput;
 }
 
 void freeList(Profile1MKindSlot* slot) {
@@ -96,7 +104,9 @@ void ImageProfile1M::CMMakeCTLtable() {
         PDEControlDataRef field = data(id);
         if (!field) continue;
         PDEControlDataSetMinMaxValue(field, 1, max);
+        // Any characters but control characters: a name must fit a settings file.
         ControlTextInfo rule;
+        rule.kind = kTextRulePrintable;
         rule.minLength = 1;
         rule.maxLength = static_cast<int16_t>(max);
         PDEControlDataSetTextInfo(field, rule);
@@ -126,17 +136,25 @@ void ImageProfile1M::mProfileDlgInitPopupListData(int32_t controlID, const char*
                                                   std::initializer_list<const char*> defaults) {
     PDEControlDataRef d = data(controlID);
     if (!d) return;
-    std::vector<std::string> entries = entriesOf(list, defaults);
-    // The manager has three kind slots; further kinds are not offered.
-    if (controlID == kProfile1MKindPopup && entries.size() > kProfile1MKindSlots) entries.resize(kProfile1MKindSlots);
+    const bool kinds = controlID == kProfile1MKindPopup;
     _PPDUIOption option;
     option.key = optionKey;
     option.alias = textOf(SpLocalizedString(cf::Value::string(optionKey)));
     option.defaultIndex = 0;
-    for (const std::string& e : entries)
-        if (!e.empty()) option.choices.push_back({e, textOf(SpLocalizedString(cf::Value::string(e)))});
+    std::vector<int32_t> listed;
+    for (const std::string& e : entriesOf(list, defaults)) {
+        if (e.empty()) continue;
+        // The manager has three kind slots, one for each kind: further kinds
+        // and a kind named again are not offered.
+        if (kinds && (listed.size() == static_cast<size_t>(kProfile1MKindSlots) ||
+                      std::find(listed.begin(), listed.end(), kindNamed(e)) != listed.end()))
+            continue;
+        listed.push_back(kindNamed(e));
+        option.choices.push_back({e, textOf(SpLocalizedString(cf::Value::string(e)))});
+    }
     if (option.choices.empty()) return;
     PDEControlDataSetPPDInfo(d, option);
+    PDEControlDataSetDefault(d);  // the first entry is the one shown
 }
 
 void ImageProfile1M::CMTerminate() {
@@ -186,6 +204,7 @@ void ImageProfile1M::CMActEvent(pde::Control* sender, int32_t controlID, bool*) 
         case kProfile1MAllAddButton: mEventAllAdd(); break;
         case kProfile1MFileNameEdit:
         case kProfile1MProfileNameEdit: mEventNameEdit(controlID); break;
+        case kProfile1MLocationPopup: mEventLocation(); break;
         case kProfile1MCancel: mEventOK_Cancel(false); break;
         case kProfile1MOK: mEventOK_Cancel(true); break;
         default: break;
@@ -291,16 +310,43 @@ void ImageProfile1M::fillEditFields() {
     if (PDEControlDataRef d = data(kProfile1MFileNameEdit)) PDEControlDataSetStringValue(d, cf::Value::string(node->profile.fileName));
     if (PDEControlDataRef d = data(kProfile1MProfileNameEdit))
         PDEControlDataSetStringValue(d, cf::Value::string(node->profile.profileName));
+    // A location the pop-up does not list leaves its choice as it is.
+    if (PDEControlDataRef d = data(kProfile1MLocationPopup)) PDEControlDataSetPPDValueString(d, cf::Value::string(node->profile.location));
 }
 
+// The location chosen for an entry made by hand; a device profile keeps its own.
+void ImageProfile1M::mEventLocation() {
+    PDEControlDataRef d = data(kProfile1MLocationPopup);
+    _MyUserProfile* node = _Profile1MDlgGetSelectedDriverProfile(&mProfile1MDlgData);
+    if (!d || !node || node->profile.source == kProfileSourceDevice) return;
+    std::string chosen = textOf(PDEControlDataGetPPDValueString(mProfile1MDlgData.session, d, 0));
+    if (chosen.empty()) return;
+    CopyProfileText(node->profile.location, sizeof node->profile.location, chosen.c_str());
+    int32_t selected = oProfileDriverListView ? oProfileDriverListView->SelectedRow() : -1;
+    if (oProfileDriverListView) {
+        oProfileDriverListView->reloadData();
+        oProfileDriverListView->setSelectedRow(selected);
+    }
+}
+
+// The kind of a slot; none (0) for a slot the kind list does not fill.
 int32_t ImageProfile1M::kindOfIndex(int32_t index) {
     PDEControlDataRef d = data(kProfile1MKindPopup);
     const _PPDUIOption* option = d ? PDEControlDataPPDInfo(d) : nullptr;
-    if (!option || index < 0 || index >= static_cast<int32_t>(option->choices.size())) return kProfileKindInput;
-    const std::string& key = option->choices[index].key;
-    if (strcasecmp(key.c_str(), "Simulation") == 0) return kProfileKindSimulation;
-    if (strcasecmp(key.c_str(), "Destination") == 0) return kProfileKindOutput;
-    return kProfileKindInput;
+    if (!option || index < 0 || index >= static_cast<int32_t>(option->choices.size())) return kNoKind;
+    return kindNamed(option->choices[index].key);
+}
+
+_UserProfileTable* ImageProfile1M::usableTableOf(int32_t index) {
+    _ProfileContext* store = mProfile1MDlgData.profileContext;
+    int32_t kind = kindOfIndex(index);
+    return store && kind != kNoKind ? ProfileContextGetUsableProfileTable(store, kind) : nullptr;
+}
+
+_UserProfileTable* ImageProfile1M::driverTableOf(int32_t index) {
+    _ProfileContext* store = mProfile1MDlgData.profileContext;
+    int32_t kind = kindOfIndex(index);
+    return store && kind != kNoKind ? ProfileContextGetDriverProfileTable(store, kind) : nullptr;
 }
 
 void ImageProfile1M::mEventProfileListPopup() {
@@ -319,8 +365,7 @@ void ImageProfile1M::mEventProfileListPopup() {
         emptyEditFields(true);
     }
     Profile1MKindSlot& slot = d.slots[d.curProfileID];
-    slot.usableProfileTable =
-        d.profileContext ? ProfileContextGetUsableProfileTable(d.profileContext, kindOfIndex(d.curProfileID)) : nullptr;
+    slot.usableProfileTable = usableTableOf(d.curProfileID);
     reloadLists();
     fillEditFields();
     mIsSkipValidate = 0;
@@ -338,10 +383,9 @@ void ImageProfile1M::releaseUsableLists() {
 }
 
 void ImageProfile1M::allocateUsableStatus() {
-    _ProfileContext* store = mProfile1MDlgData.profileContext;
     for (int32_t i = 0; i < kProfile1MKindSlots; ++i) {
         Profile1MKindSlot& slot = mProfile1MDlgData.slots[i];
-        slot.usableProfileTable = store ? ProfileContextGetUsableProfileTable(store, kindOfIndex(i)) : nullptr;
+        slot.usableProfileTable = usableTableOf(i);
         slot.usableProfileCount = UserProfileTableGetCount(slot.usableProfileTable);
         slot.usableProfileStatus.assign(std::max(slot.usableProfileCount, 0), 1);
     }
@@ -353,7 +397,7 @@ void ImageProfile1M::mDriverProfListCreate() {
     if (!store) return;
     for (int32_t i = 0; i < kProfile1MKindSlots; ++i) {
         Profile1MKindSlot& slot = mProfile1MDlgData.slots[i];
-        _UserProfileTable* table = ProfileContextGetDriverProfileTable(store, kindOfIndex(i));
+        _UserProfileTable* table = driverTableOf(i);
         for (int32_t r = 0, n = UserProfileTableGetCount(table); r < n; ++r) {
             const _UserProfile* item = UserProfileTableGetItem(table, r);
             _MyUserProfile* node = item ? appendNode(&slot, *item) : nullptr;
@@ -579,10 +623,12 @@ void ImageProfile1M::mProfileTableRemake() {
     _ProfileContext* store = mProfile1MDlgData.profileContext;
     if (!store) return;
     ProfileContextResetUsableProfiles(store);
-    ProfileContextResetDriverProfiles(store);
+    // Only the kinds the manager lists are rebuilt; the others keep their profiles.
     for (int32_t i = 0; i < kProfile1MKindSlots; ++i) {
         Profile1MKindSlot& slot = mProfile1MDlgData.slots[i];
-        _UserProfileTable* table = ProfileContextGetDriverProfileTable(store, kindOfIndex(i));
+        _UserProfileTable* table = driverTableOf(i);
+        if (!table) continue;
+        UserProfileTableDeleteAll(table);
         int32_t r = 0;
         for (_MyUserProfile* node = slot.driverProfileStart; node && r < slot.driverProfileCount; node = node->next, ++r)
             UserProfileTableAddItem(table, &node->profile);

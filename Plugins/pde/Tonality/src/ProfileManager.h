@@ -71,7 +71,10 @@ public:
 
 private:
     PDEControlDataRef data(int32_t id);
+    static constexpr int32_t kNoKind = 0;
     int32_t kindOfIndex(int32_t index);
+    _UserProfileTable* usableTableOf(int32_t index);  // null for a slot without a kind
+    _UserProfileTable* driverTableOf(int32_t index);
     void mProfileDlgInitPopupListData(int32_t controlID, const char* optionKey, const cf::Value& list,
                                       std::initializer_list<const char*> defaults);
     void mEventProfileListPopup();
@@ -90,6 +93,7 @@ private:
     void mEventAllAdd();
     void mEventDelete();
     void mEventNameEdit(int32_t controlID);
+    void mEventLocation();
     bool mValidation(int32_t controlID);
     void mEventOK_Cancel(bool ok);
     void mProfileTableRemake();

@@ -18,6 +18,7 @@
 #include "pde/Device.h"
 #include "pde/Localization.h"
 #include "pde/SettingsFiles.h"
+#include "pde/Text.h"
 #include "pde/Waiting.h"
 
 extern char** environ;
@@ -220,6 +221,9 @@ cf::Value kindDictionary(const _UserProfileTable& table) {
     for (int32_t i = 0; i < kUserProfileMax; ++i) {
         const _UserProfile& p = table.items[i];
         if (p.source == kProfileSourceUnknown || p.fileName[0] == 0) break;
+        // A name no settings file can hold is left out, not the whole file.
+        if (!IsCleanProfileText(p.fileName) || !IsCleanProfileText(p.profileName) || !IsCleanProfileText(p.location))
+            continue;
         kinds.append(cf::Value::string(std::to_string(p.source)));
         files.append(cf::Value::string(p.fileName));
         names.append(cf::Value::string(p.profileName));
@@ -275,10 +279,7 @@ void CopyProfileText(char* field, size_t size, const char* text) {
 }
 
 bool IsCleanProfileText(const char* text) {
-    if (!text) return false;
-    for (const unsigned char* c = reinterpret_cast<const unsigned char*>(text); *c; ++c)
-        if (*c < 0x20 || *c == 0x7F) return false;
-    return true;
+    return text && CheckTextWithRule(text, ControlTextInfo{kTextRulePrintable, 0, 0}) == kTextCheckOK;
 }
 
 // ---------------------------------------------------------------------------

@@ -111,7 +111,7 @@ const char* ProfileKeyTableFindName(const ProfileKeyRow* table, int32_t id);
 
 // Copies text into a field of size bytes: terminated, cut at a UTF-8 character boundary.
 void CopyProfileText(char* field, size_t size, const char* text);
-// A text from outside may become a job option only without control bytes.
+// A text from outside may become a job option only as UTF-8 without control bytes.
 bool IsCleanProfileText(const char* text);
 
 // The store of a context block.

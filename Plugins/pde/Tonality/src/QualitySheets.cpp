@@ -88,6 +88,8 @@ void QualityAdjDlg::appendControlLines(cf::MutableArray* labels, cf::MutableArra
         pde::Control* own = PDEControlDataControl(d);
         std::string text = labelControl && PDEControlDataKind(label) == kControlKindStaticText ? labelControl->text
                                                                                                 : own ? own->title : "";
+        // A label beside its control may end in a colon; the summary adds its own.
+        if (!text.empty() && text.back() == ':') text.pop_back();
         labels->append(cf::Value::string(text));
         cf::Value value = PDEControlDataGetPPDAliasKey(session, d, d->setting);
         values->append(value.asString() ? value : cf::Value::string(""));
@@ -302,13 +304,17 @@ void QualityAdjDlg2M::CMActEvent(pde::Control* sender, int32_t controlID, bool* 
 
 void QualityAdjDlg2M::CMWillShow() { mRebuildProfilePopups(); }
 
-// The job sees the driver profile's file name while it is chosen.
+// While a driver profile is chosen the ticket's PPD value of its key is the
+// custom-profile mark; the file name goes only in the "_2" twin, never in a PPD key.
 void QualityAdjDlg2M::CMPreUIUpdate() {
     if (!mPluginContext) return;
     const ProfilePopupRow* rows = profilePopups();
-    for (size_t i = 0; i < kProfilePopupCount; ++i)
-        if (const _UserProfile* p = selectedProfile(base() + rows[i].offset))
-            PDECustomSetJobTicketPPDDict(mPluginContext->session, rows[i].key, cf::Value::string(p->fileName));
+    for (size_t i = 0; i < kProfilePopupCount; ++i) markCustomProfile(rows[i].key, selectedProfile(base() + rows[i].offset));
+}
+
+void QualityAdjDlg2M::markCustomProfile(const char* key, bool chosen) {
+    PDECoreSetJobTicketPPDMark(mPluginContext ? mPluginContext->session : nullptr, key,
+                               chosen ? cf::Value::string(kCustomProfile) : cf::Value());
 }
 
 void QualityAdjDlg2M::CMPostUIUpdate() {
@@ -336,10 +342,10 @@ int32_t QualityAdjDlg2M::CMSaveValues(PMPrintSettings settings, int32_t containe
                 if (def) ZRDictionarySetValue(settings, rows[i].key, def);
             }
             value = cf::Value::string(chosen->fileName);
-            PDECustomSetJobTicketPPDDict(session, rows[i].key, cf::Value::string(kCustomProfile));
         } else {
             value = PDEControlDataGetPPDValueString(session, d, 0);
         }
+        if (container == 1) markCustomProfile(rows[i].key, chosen);
         if (container == 1) {
             if (value) ZRDictionarySetValue(settings, twinKey(rows[i].key, "_2"), value);
             ZRDictionarySetValue(settings, twinKey(rows[i].key, "_MIB"), cf::Value::string(chosen ? "True" : "False"));

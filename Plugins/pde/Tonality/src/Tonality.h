@@ -266,6 +266,8 @@ public:
     void mRebuildProfilePopups();
     cf::Value mCustomProfileValueByID(int32_t controlID);
     void mCustomProfileSelectWithValue(const cf::Value& value, int32_t controlID);
+    // Sets or clears the ticket's custom-profile mark of a profile key.
+    void markCustomProfile(const char* key, bool chosen);
 
 #define QA2M(name) pde::Outlet<pde::Control> oQualityAdjustment2M##name{this, "oQualityAdjustment2M" #name}
     QA2M(TextColorMatchingText);

@@ -77,15 +77,18 @@ protected:
             rule("Condition_002", {"GrayOut_005", "GrayOut_006"}),
             rule("Condition_009", {"LimitFocus_004", "Hint_009"}),
         })}});
+        customInfo(tonalitytest::MibSection(kArc + ".10"), rules);
+        model(".1.0");
+    }
+    void customInfo(const cf::Value& mib, const cf::Value& rules) {
         pdetest::WritePlist(
             home.path() + "/custom/VELORAN 48Q-5t.plist",
             cf::Value::dictionary({{"Tonality", cf::Value::dictionary({
                 {"Main", cf::Value::dictionary({{"DialogType", pdetest::Str("3M")}})},
                 {"QualityAdjustment", cf::Value::dictionary({{"DialogType", pdetest::Str("2M")}})},
-                {"MIB", tonalitytest::MibSection(kArc + ".10")},
+                {"MIB", mib},
                 {"ProfileManage", rules},
             })}}));
-        model(".1.0");
     }
 
     static cf::Value rule(const char* condition, std::initializer_list<const char*> actions) {
@@ -155,7 +158,8 @@ TEST_F(ProfileManager, ANewEntryByHandIsKeptAndDeletingSelectsTheRowAbove) {
         "press oProfileDriverNewButton\ntype oProfileEditFileNameEdit Hand.icc\n"
         "type oProfileEditProfileNameEdit By Hand\nshow\n"
         "set oProfileDriverListView 1\npress oProfileDriverDeleteButton\nshow\nenter\nenter\n");
-    EXPECT_TRUE(has(r.out, "*2: [Hand.icc] [By Hand] [(Hard Disk)]")) << r.out;
+    // The location pop-up's first entry, as it stands.
+    EXPECT_TRUE(has(r.out, "*2: [Hand.icc] [By Hand] [(ROM)]")) << r.out;
     // inB deleted: it is offered again, and the row that took its place is selected.
     EXPECT_TRUE(has(r.out, "5003 datb\n   0: [inB.icc]")) << r.out;
     EXPECT_TRUE(has(r.out, "*1: [Hand.icc] [By Hand]")) << r.out;
@@ -214,4 +218,72 @@ TEST_F(ProfileManager, TheProductsRulesAskForTheNamesOfANewEntry) {
     EXPECT_TRUE(has(r.out, "Enter a profile name for the new profile first.")) << r.out;
     EXPECT_TRUE(has(r.out, "5103 push\n")) << "a selected entry may be deleted: " << r.out;
     EXPECT_TRUE(has(saved(), "Hand.icc"));
+}
+
+namespace {
+
+cf::Value storedKind(const char* file, const char* name) {
+    return cf::Value::dictionary({{"IQ-kind", pdetest::Strings({"2"})},
+                                  {"IQ-FileName", pdetest::Strings({file})},
+                                  {"IQ-ProfileName", pdetest::Strings({name})},
+                                  {"OQ-Location", pdetest::Strings({"Disk"})}});
+}
+
+int countOf(const std::string& text, const std::string& part) {
+    int n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+}
+
+}  // namespace
+
+// A product that lists fewer kinds than the manager has slots: the missing
+// slots stay empty, and the kinds not listed keep their profiles.
+TEST_F(ProfileManager, AShortKindListLeavesTheOtherKindsAlone) {
+    // One kind, and one kind named twice: one slot either way.
+    for (const std::vector<std::string>& kinds : {std::vector<std::string>{"RGBColor"}, {"RGBColor", "rgbcolor"}}) {
+        SCOPED_TRACE(kinds.size());
+        cf::MutableDictionary mib(tonalitytest::MibSection(kArc + ".10"));
+        mib.set("UserProfileType", pdetest::Strings(kinds));
+        customInfo(mib.build(), cf::Value::dictionary({}));
+        pdetest::WritePlist(home.path() + "/prefs/VELORAN 48Q-5t/Office.plist",
+                            cf::Value::dictionary({{"IQ-ProfileList", cf::Value::dictionary({
+                                {"IQ-RGBColor", storedKind("a.icc", "Alpha")},
+                                {"IQ-Destination", storedKind("d.icc", "Delta")},
+                                {"IQ-Simulation", storedKind("s.icc", "Sigma")},
+                            })}}));
+        testsupport::RunResult r = manage("show\nenter\nenter\n");
+        EXPECT_TRUE(has(r.out, "5001 popb ProfileList = RGBColor {*RGBColor}")) << r.out;
+        const std::string file = saved();
+        EXPECT_EQ(countOf(file, "<string>a.icc</string>"), 1) << file;
+        EXPECT_EQ(countOf(file, "<string>d.icc</string>"), 1) << file;
+        EXPECT_EQ(countOf(file, "<string>s.icc</string>"), 1) << file;
+    }
+}
+
+// A new entry takes the location chosen for it, shown in the location pop-up.
+TEST_F(ProfileManager, TheLocationOfANewEntryIsTheOneChosen) {
+    ownCustomInfo = false;
+    testsupport::RunResult r = manage(
+        "press oProfileDriverNewButton\nshow\nset oProfileEditLocationPopupList RAM\n"
+        "type oProfileEditFileNameEdit Hand.icc\ntype oProfileEditProfileNameEdit By Hand\nshow\nenter\nenter\n");
+    EXPECT_TRUE(has(r.out, "5307 popb ProfileLocation = ROM {*ROM RAM Disk Flash}")) << r.out;
+    EXPECT_TRUE(has(r.out, "*0: [Hand.icc] [By Hand] [(RAM)]")) << r.out;
+    const std::string file = saved();
+    EXPECT_TRUE(has(file, "<string>RAM</string>")) << file;
+}
+
+// A control byte in a file name is refused at the field with the rule's
+// hint; once mended, the entry is saved.
+TEST_F(ProfileManager, AControlByteInAFileNameIsRefusedAtTheField) {
+    ownCustomInfo = false;
+    testsupport::RunResult r = manage(
+        "press oProfileDriverNewButton\ntype oProfileEditFileNameEdit ab\x01" "cd.icc\n"
+        "type oProfileEditProfileNameEdit Bad\nshow\nenter\nalert 0\n"
+        "type oProfileEditFileNameEdit abcd.icc\nenter\nenter\n");
+    EXPECT_TRUE(has(r.out, "Enter a file name of 1 to 63 characters.")) << r.out;
+    EXPECT_FALSE(has(r.err, "seal")) << r.err;
+    const std::string file = saved();
+    EXPECT_TRUE(has(file, "<string>abcd.icc</string>")) << file;
+    EXPECT_FALSE(has(file, "\x01")) << file;
 }

@@ -191,9 +191,10 @@ TEST(ProfileStore, HandEditedSettingsGiveDefinedTables) {
     cf::Value list = cf::Value::dictionary({
         // Unequal arrays: the shortest (two) decides.
         {"IQ-RGBColor", kindDict({"2", "1", "2"}, {"A.icc", "B.icc", "C.icc"}, {"A", "B"}, {"Disk", "ROM", "Disk"})},
-        // A control byte, a repeated entry (refilled, not added) and a source that is no number.
-        {"IQ-Destination", kindDict({"2", "2", "1", "x"}, {"Bad\n.icc", "D.icc", "D.icc", "E.icc"}, {"", "D", "D", "E"},
-                                    {"Disk", "Disk", "Disk", "Disk"})},
+        // A control byte, names that are no UTF-8, a repeated entry (refilled, not added) and a source that is no number.
+        {"IQ-Destination", kindDict({"2", "2", "2", "2", "1", "x"},
+                                    {"Bad\n.icc", "Raw\xFF.icc", "Name.icc", "D.icc", "D.icc", "E.icc"},
+                                    {"", "", "N\xC3(", "D", "D", "E"}, {"Disk", "Disk", "Disk", "Disk", "Disk", "Disk"})},
         {"IQ-Simulation", kindDict(std::vector<std::string>(32, "2"), many, std::vector<std::string>(32, ""),
                                    std::vector<std::string>(32, "Disk"))},
     });

@@ -5,6 +5,7 @@
 // page device Ghostscript sees on every sheet.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -94,6 +95,32 @@ TEST(TonalityEndToEnd, ColourModeAndQualityChoicesReachTheDeviceStream) {
         for (const std::string& line : road.header) EXPECT_NE(header.find(line), std::string::npos) << line << header;
         EXPECT_EQ(stream.find("/ProcessColorModel /DeviceGray") != std::string::npos, road.grayscale);
         EXPECT_EQ(pageDevices(scheduler, stream), road.sheets) << "the device's own resolution without a choice";
+    }
+}
+
+// A profile registered with the driver, chosen in the quality sheet: the
+// PPD key keeps a choice of the PPD, and only the twin names the file.
+TEST(TonalityEndToEnd, ADriverProfileIsNamedOnlyInItsTwin) {
+    testsupport::TempDir dir;
+    const std::string prefs = dir.file("Library/Preferences/VELORAN/48Q-5t/VELORAN 48Q-5t");
+    testsupport::run({"/bin/mkdir", "-p", prefs});
+    auto strings = [](const char* s) { return "<array><string>" + std::string(s) + "</string></array>"; };
+    testsupport::writeFile(prefs + "/Office.plist",
+                           "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+                           "<key>IQ-ProfileList</key><dict><key>IQ-RGBColor</key><dict>"
+                           "<key>IQ-kind</key>" + strings("2") + "<key>IQ-FileName</key>" + strings("a.icc") +
+                           "<key>IQ-ProfileName</key>" + strings("Alpha") + "<key>OQ-Location</key>" + strings("Disk") +
+                           "</dict></dict></dict></plist>\n");
+    std::vector<std::string> options = dialogOptions(
+        dir, "pane Tonality\npress 1202\nset TextSourceProfile \"a.icc (Alpha) (Hard Disk)\"\nenter\nprint\n");
+    auto has = [&](const std::string& o) { return std::find(options.begin(), options.end(), o) != options.end(); };
+    EXPECT_TRUE(has("TextSourceProfile=sRGB")) << testing::PrintToString(options);
+    EXPECT_TRUE(has("TextSourceProfile_2=a.icc"));
+    EXPECT_TRUE(has("TextSourceProfile_MIB=True"));
+    for (const std::string& o : options) {
+        if (o.size() > 6 && o.compare(o.size() - 6, 6, "=a.icc") == 0) {
+            EXPECT_EQ(o, "TextSourceProfile_2=a.icc") << "no PPD key holds the file name";
+        }
     }
 }
 

@@ -32,6 +32,8 @@ std::string fourCC(uint32_t k) {
 // Runs one queued action per modal run.
 struct SheetDriver : ScriptedDriver {
     std::deque<std::function<void(pde::ModalRun&)>> actions;
+    bool active = true;  // the dialog's application is the active one
+    bool applicationIsActive() override { return active; }
     void runModal(pde::ModalRun& run) override {
         if (actions.empty()) return;
         auto action = std::move(actions.front());
@@ -200,12 +202,18 @@ TEST_F(TonalityTest, ADriverProfileIsSavedWithItsTwinsAndChosenAgain) {
         Set(4702, "on");
         Key(true);
     });
-    // The job's PPD values and its settings are one dictionary here: the save
-    // marks the key "__Custom_Profile__", the update pass after it puts the
-    // chosen profile's file name there.
-    EXPECT_EQ(Ticket("TextSourceProfile"), "Scan.icc");
+    // The PPD key keeps a choice of the PPD (its default); the ticket's PPD
+    // value is the custom-profile mark, and the file name is in the twin only.
+    EXPECT_EQ(Ticket("TextSourceProfile"), "sRGB");
+    EXPECT_EQ(PDECoreGetJobTicketPPDMark(dialog->SessionOf(sheet_), "TextSourceProfile"), Str("__Custom_Profile__"));
     EXPECT_EQ(Ticket("TextSourceProfile_2"), "Scan.icc");
     EXPECT_EQ(Ticket("TextSourceProfile_MIB"), "True");
+    EXPECT_TRUE(PDECoreGetJobTicketPPDMark(dialog->SessionOf(sheet_), "PhotoSourceProfile").isNull());
+    for (const auto& [key, value] : dialog->PrintSettings()->entries()) {
+        if (key != "TextSourceProfile_2" && value.asString()) {
+            EXPECT_NE(*value.asString(), "Scan.icc") << key << ": only the twin names the file";
+        }
+    }
     EXPECT_EQ(Ticket("PhotoSourceProfile"), "AdobeRGB");
     EXPECT_EQ(Ticket("PhotoSourceProfile_2"), "AdobeRGB");
     EXPECT_EQ(Ticket("PhotoSourceProfile_MIB"), "False");
@@ -363,15 +371,74 @@ TEST_F(TonalityPreview, ColourModeAndOriginalTypeChooseThePictureOnItsGreyGround
     }
 }
 
-TEST_F(TonalityPreview, ADisabledViewVeilsANewPictureInWhite) {
+TEST_F(TonalityPreview, AnotherActiveApplicationVeilsANewPictureInWhite) {
     Open("4M", "2M", cf::Value::dictionary({{"SelectColor", Str("Color")}, {"OriginalImageType", Str("Document")}}));
     pde::Control* picture = Picture();
     ASSERT_NE(picture, nullptr);
-    picture->enabled = false;
+    EXPECT_TRUE(picture->enabled) << "the dialog's application is active";
+    driver.active = false;
     Reload();
+    EXPECT_FALSE(picture->enabled);
     EXPECT_EQ(picture->picture->pixel(0, 0), rgba(200, 30, 30)) << "an unchanged type is not drawn again";
     ZRDictionarySetValue(dialog->PrintSettings(), "OriginalImageType", Str("Web"));  // the job changed
     Reload();
     // 30 % white over the picture.
     EXPECT_EQ(picture->picture->pixel(10, 10), rgba(98, 217, 98));
+}
+
+// The pictures the driver installs: one of its own for each colour mode and
+// original type, grey for grayscale, in colour otherwise.
+TEST_F(TonalityTest, TheInstalledPreviewsShowEachModeAndTypeItsOwnPicture) {
+    paths.pictureDir = ZR_PICTURE_DIR;
+    pde::Paths::SetProcess(paths);
+    const char* types[] = {"Document", "DTP", "CAD", "Photo", "Presen", "Web", "Custom", "Document-Photo"};
+    std::vector<std::vector<uint32_t>> seen;
+    for (const char* color : {"Color", "Grayscale"}) {
+        for (const char* type : types) {
+            SCOPED_TRACE(std::string(color) + " " + type);
+            Open("4M", "2M", cf::Value::dictionary({{"SelectColor", Str(color)}, {"OriginalImageType", Str(type)}}));
+            pde::ViewInfo info = dialog->Info(dialog->DetailViews().front());
+            auto* picture = dynamic_cast<pde::Control*>(info.detail->FindOutlet("oInfoSettingPicture")->Target());
+            dialog->DetailRows(dialog->DetailViews().front());
+            ASSERT_TRUE(picture && picture->picture);
+            std::vector<uint32_t> pixels;
+            bool grey = true, ground = true;
+            for (int32_t y = 0; y < picture->picture->height; y += 4) {
+                for (int32_t x = 0; x < picture->picture->width; x += 4) {
+                    uint32_t p = picture->picture->pixel(x, y);
+                    pixels.push_back(p);
+                    grey = grey && (p >> 24 & 0xFF) == (p >> 16 & 0xFF) && (p >> 16 & 0xFF) == (p >> 8 & 0xFF);
+                    ground = ground && p == rgba(153, 153, 153);
+                }
+            }
+            EXPECT_FALSE(ground) << "a picture, not the grey ground";
+            EXPECT_EQ(grey, std::string(color) == "Grayscale");
+            EXPECT_EQ(std::find(seen.begin(), seen.end(), pixels), seen.end()) << "a picture of its own";
+            seen.push_back(pixels);
+            dialog.reset();
+        }
+    }
+    // The text pages that no original type chooses are installed too.
+    for (const char* file : {"Text.tif", "Text_Mono.tif"}) {
+        auto image = MyCreateImageFromURL(cf::Value::string(std::string(ZR_PICTURE_DIR) + "/VELORAN 48Q-5t/Tonality/" + file));
+        EXPECT_TRUE(image) << file;
+    }
+}
+
+// The sheets' summary lines name each row by the text beside its control,
+// without the colon that text ends in.
+TEST_F(TonalityTest, TheSheetsSummaryLinesAreLabelledLikeTheirRows) {
+    for (const char* sheet : {"3M", "4M"}) {
+        SCOPED_TRACE(sheet);
+        Open(sheet == std::string("3M") ? "4M" : "3M", sheet);
+        int screens = 0, smoothings = 0;
+        for (const pde::SummaryLine& l : dialog->Summary(pane)) {
+            EXPECT_EQ(l.label.find(':'), std::string::npos) << l.label;
+            screens += l.label == "    Screen";
+            smoothings += l.label == "    Smoothing";
+        }
+        EXPECT_EQ(screens, 3) << "text, photo and graphics";
+        EXPECT_EQ(smoothings, 2) << "photo and graphics";
+        dialog.reset();
+    }
 }

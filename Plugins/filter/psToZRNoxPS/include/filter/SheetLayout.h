@@ -66,6 +66,10 @@ SlotPlacement vCreateOffsetWithNupR180(const SheetJob& job, int m);
 
 // The frame of the system border around a logical page.
 void vWriteFrame(FILE* out, int borderType, int orient, int faces, const PaperSize& paper);
+// A page body may leave its own transformation and clip behind (poppler's
+// pdftops does): the frame is drawn from the state saved before the body.
+void vSaveFrameState(FILE* out);     // before the page body
+void vRestoreFrameState(FILE* out);  // after it, before vWriteFrame
 
 // The rectangle procedures and the showpage pair, one string each.
 extern const char* const USER_DICT_ESPs[];
