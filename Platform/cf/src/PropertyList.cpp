@@ -363,14 +363,7 @@ Value readPropertyListAt(const std::string& path, bool noFollow) {
         constexpr off_t kMaxFile = 64 << 20;  // settings files are small
         if (st.st_size <= kMaxFile) {
             buf.resize(static_cast<size_t>(st.st_size));
-            size_t got = 0;
-            while (got < buf.size()) {
-                ssize_t r = ::read(fd, buf.data() + got, buf.size() - got);
-                if (r < 0 && errno == EINTR) continue;
-                if (r <= 0) break;
-                got += static_cast<size_t>(r);
-            }
-            buf.resize(got);
+            buf.resize(readFully(fd, buf.data(), buf.size()));
         }
     }
     ::close(fd);

@@ -15,6 +15,7 @@
 
 #include "Seal.h"
 #include "SessionRecord.h"
+#include "cf/FileIO.h"
 #include "cf/PropertyList.h"
 #include "common/CFUtilities.h"
 
@@ -134,13 +135,7 @@ FileState readStored(const std::string& path, cf::Value* stored) {
         }
     }
     std::string bytes(static_cast<size_t>(st.st_size), '\0');
-    size_t got = 0;
-    while (got < bytes.size()) {
-        ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        got += static_cast<size_t>(n);
-    }
+    const size_t got = cf::readFully(fd, bytes.data(), bytes.size());
     ::close(fd);
     if (got != bytes.size()) return FileState::Broken;
     cf::Value dict = cf::parsePropertyList(bytes.data(), bytes.size());
