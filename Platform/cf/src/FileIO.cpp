@@ -17,4 +17,16 @@ bool writeFully(int fd, const void* data, size_t n) {
     return true;
 }
 
+size_t readFully(int fd, void* data, size_t n) {
+    auto* p = static_cast<char*>(data);
+    size_t got = 0;
+    while (got < n) {
+        ssize_t r = ::read(fd, p + got, n - got);
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) break;
+        got += static_cast<size_t>(r);
+    }
+    return got;
+}
+
 }  // namespace cf

@@ -3,6 +3,7 @@
 #include "cf/FileIO.h"
 
 #include <plist/plist.h>
+#include <unistr.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -273,20 +274,12 @@ Value fromPlist(plist_t node, int depth) {
     }
 }
 
-// XML 1.0 cannot carry C0 control characters other than tab, LF and CR, nor
-// a NUL: a strict reader would refuse the whole file.
-bool xmlSafeText(const std::string& s) {
-    for (unsigned char c : s)
-        if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') return false;
-    return true;
-}
-
 plist_t toPlist(const Value& v, int depth) {
     if (depth > kMaxDepth) return nullptr;
     switch (v.type()) {
     case Type::String:
     case Type::URL:
-        if (!xmlSafeText(*v.asString())) return nullptr;
+        if (!isXmlText(*v.asString())) return nullptr;
         return plist_new_string(v.asString()->c_str());
     case Type::Number:
         if (v.isRealNumber()) return plist_new_real(*v.asReal());
@@ -319,7 +312,7 @@ plist_t toPlist(const Value& v, int depth) {
     case Type::Dictionary: {
         plist_t d = plist_new_dict();
         for (const auto& [k, e] : *v.asDictionary()) {
-            if (!xmlSafeText(k)) { plist_free(d); return nullptr; }
+            if (!isXmlText(k)) { plist_free(d); return nullptr; }
             plist_t n = toPlist(e, depth + 1);
             if (!n) { plist_free(d); return nullptr; }
             plist_dict_set_item(d, k.c_str(), n);
@@ -333,6 +326,21 @@ plist_t toPlist(const Value& v, int depth) {
 }
 
 }  // namespace
+
+// XML 1.0 carries UTF-8 only, and neither C0 control characters other than
+// tab, LF and CR, nor a NUL, nor U+FFFE and U+FFFF: a strict reader would
+// refuse the whole file.
+bool isXmlText(const std::string& s) {
+    if (u8_check(reinterpret_cast<const uint8_t*>(s.data()), s.size()) != nullptr) return false;
+    for (size_t i = 0; i < s.size(); ++i) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') return false;
+        if (c == 0xEF && i + 2 < s.size() && static_cast<unsigned char>(s[i + 1]) == 0xBF &&
+            (static_cast<unsigned char>(s[i + 2]) & 0xFE) == 0xBE)
+            return false;
+    }
+    return true;
+}
 
 Value parsePropertyList(const void* bytes, size_t length) {
     if (!bytes || length == 0 || length > UINT32_MAX || !inputIsSafe(bytes, length)) return {};
@@ -355,14 +363,7 @@ Value readPropertyListAt(const std::string& path, bool noFollow) {
         constexpr off_t kMaxFile = 64 << 20;  // settings files are small
         if (st.st_size <= kMaxFile) {
             buf.resize(static_cast<size_t>(st.st_size));
-            size_t got = 0;
-            while (got < buf.size()) {
-                ssize_t r = ::read(fd, buf.data() + got, buf.size() - got);
-                if (r < 0 && errno == EINTR) continue;
-                if (r <= 0) break;
-                got += static_cast<size_t>(r);
-            }
-            buf.resize(got);
+            buf.resize(readFully(fd, buf.data(), buf.size()));
         }
     }
     ::close(fd);

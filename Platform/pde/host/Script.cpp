@@ -1,13 +1,21 @@
 #include "Script.h"
 
+#include <fcntl.h>
 #include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 
 #include <ostream>
 
 #include "pde/ControlData.h"
+#include "pde/Drawing.h"
+#include "pde/SettingsFiles.h"
+#include "pde/Text.h"
 #include "pde/JobOptions.h"
 #include "pde/Pictures.h"
 #include "pde/TableView.h"
@@ -35,7 +43,9 @@ const char kScriptHelp[] =
     "                        or its 0-based index; an alert needs it on the very next line\n"
     "  reset                 the shown pane back to its defaults\n"
     "  preset FILE           load a preset: job options in cupsParseOptions form\n"
-    "  show                  list the front view's controls (with the size of a picture one shows)\n"
+    "  show                  list the front view's controls as drawn: a value's setting, a\n"
+    "                        label's text, a secure field masked (with the size of a picture\n"
+    "                        one shows)\n"
     "  summary               print each pane's summary\n"
     "  detail                print the rows of each detail view\n"
     "  picture CONTROL FILE  write the picture a picture control of the front view (or a\n"
@@ -43,9 +53,11 @@ const char kScriptHelp[] =
     "                        when it shows none)\n"
     "  print                 press Print: every plug-in is asked, then the job options are\n"
     "                        written and the dialog closes\n"
-    "  wait cancel           press Cancel in the waiting window that the previous line\n"
-    "                        showed (\"wait: TEXT\" is printed when one shows); without this\n"
-    "                        line (or with a bare \"wait\") the wait runs to its end\n"
+    "  wait cancel [DELAY]   press Cancel in the waiting window that the previous line\n"
+    "                        showed (\"wait: TEXT\" is printed when one shows), at once or\n"
+    "                        DELAY seconds (0 to 60, \"0.3\") into the wait, unless it has\n"
+    "                        ended by then; without this line (or with a bare \"wait\") the\n"
+    "                        wait runs to its end\n"
     "\n"
     "A line that opens a sub-dialog runs it modally: the lines after it act on the dialog\n"
     "until one of them closes it (OK or Cancel). A script that ends with a dialog open, or\n"
@@ -82,6 +94,23 @@ std::string kindText(uint32_t kind) {
     return code;
 }
 
+// A delay in seconds: empty for none, else a decimal number from 0 to 60.
+bool delayOf(const std::string& text, double* seconds) {
+    *seconds = 0;
+    if (text.empty()) return true;
+    if (text.find_first_not_of("0123456789.") != std::string::npos) return false;
+    char* end = nullptr;
+    *seconds = strtod(text.c_str(), &end);
+    return end && *end == '\0' && *seconds >= 0 && *seconds <= 60;
+}
+
+// What the dialog draws for a field: a secure field's text as bullets.
+bool isSecureField(const PDEControlData* d) {
+    if (d->kind != kControlKindEditText) return false;
+    auto* drawn = dynamic_cast<const pde::DrawnControl*>(d->control);
+    return IsSettingsSecretKey(d->key) || (drawn && drawn->secure);
+}
+
 bool isModalCommand(const std::string& command) {
     for (const char* c : {"set", "type", "press", "select", "enter", "escape", "show", "alert", "wait", "picture"}) {
         if (command == c) return true;
@@ -90,6 +119,40 @@ bool isModalCommand(const std::string& command) {
 }
 
 }  // namespace
+
+bool ReadScriptFile(const std::string& path, size_t maxBytes, std::string* text, std::string* problem) {
+    text->clear();
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        *problem = strerror(errno);
+        return false;
+    }
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        *problem = "it is a folder";
+        ::close(fd);
+        return false;
+    }
+    char buf[4096];
+    for (;;) {
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            *problem = strerror(errno);
+            ::close(fd);
+            return false;
+        }
+        if (n == 0) break;
+        if (text->size() + static_cast<size_t>(n) > maxBytes) {
+            *problem = "it is larger than " + std::to_string(maxBytes) + " bytes";
+            ::close(fd);
+            return false;
+        }
+        text->append(buf, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    return true;
+}
 
 ScriptRunner::ScriptRunner(std::vector<std::string> lines, std::string name, std::ostream& out)
     : lines_(std::move(lines)), name_(std::move(name)), out_(out) {}
@@ -241,16 +304,11 @@ bool ScriptRunner::execute(const Line& line) {
         return error_.empty();
     }
     if (c == "preset") {
-        std::string text;
-        FILE* f = fopen(line.rest.c_str(), "r");
-        if (!f) {
-            fail(line, "cannot read the preset " + line.rest);
+        std::string text, problem;
+        if (!ReadScriptFile(line.rest, kMaxPresetBytes, &text, &problem)) {
+            fail(line, "cannot read the preset " + line.rest + ": " + problem);
             return false;
         }
-        char buf[4096];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, f)) > 0 && text.size() < (1u << 20)) text.append(buf, n);
-        fclose(f);
         dialog_->LoadPreset(pde::ParseJobOptions(text));
         return true;
     }
@@ -348,14 +406,16 @@ void ScriptRunner::waitShown(pde::WaitingRun& wait) {
         return;
     }
     if (line.rest.empty()) return;
-    if (line.rest != "cancel") {
-        fail(line, "\"wait\" takes nothing or \"cancel\"");
+    double delay = 0;
+    if (line.control != "cancel" || !delayOf(line.value, &delay)) {
+        fail(line, "\"wait\" takes nothing, \"cancel\" or \"cancel SECONDS\" (0 to 60)");
         return;
     }
     if (!wait.Cancellable()) {
         fail(line, "this wait cannot be cancelled");
         return;
     }
+    if (delay > 0 && wait.EndsWithin(delay)) return;  // over before the press: nothing to cancel
     out_ << "wait: cancel\n";
     wait.Cancel();
 }
@@ -397,7 +457,14 @@ void ScriptRunner::show(pde::ViewRecord* view) {
         if (c && c->hidden) out_ << " [hidden]";
         else if (c && !c->enabled) out_ << " [greyed]";
         const std::string* setting = d->setting.asString();
-        if (setting) out_ << " = " << *setting;
+        if (PDEControlDataKind(d) == kControlKindStaticText) {
+            // A label shows its text, which a view may have written into it (a hint, a result).
+            if (c) out_ << " = " << (c->text.empty() ? c->title : c->text);
+        } else if (setting && isSecureField(d)) {
+            out_ << " = " << ZRChangePasswordMaskString(d->setting).text();
+        } else if (setting) {
+            out_ << " = " << *setting;
+        }
         if (auto* table = dynamic_cast<const pde::TableView*>(c)) {
             // The rows as drawn, "*" before the selected one.
             for (size_t r = 0; r < table->Rows().size(); ++r) {

@@ -15,6 +15,12 @@ namespace pdehost {
 // The help text of the language (for --help).
 extern const char kScriptHelp[];
 
+// Reads a script or preset file whole: false with *problem for a file that
+// cannot be opened or read, a folder, or one larger than maxBytes.
+bool ReadScriptFile(const std::string& path, size_t maxBytes, std::string* text, std::string* problem);
+constexpr size_t kMaxPresetBytes = 1u << 20;
+constexpr size_t kMaxScriptBytes = 16u << 20;
+
 class ScriptRunner : public pde::UiDriver {
 public:
     // lines: the script; name: how messages name it ("script", a file name).

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -104,15 +105,6 @@ bool parse(int argc, char** argv, Arguments* a, std::string* error) {
     return true;
 }
 
-bool readText(const std::string& path, std::string* text) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::stringstream s;
-    s << in.rdbuf();
-    *text = s.str();
-    return true;
-}
-
 std::vector<std::string> linesOf(const std::string& text) {
     std::vector<std::string> lines;
     std::istringstream in(text);
@@ -131,6 +123,28 @@ bool writePrivateFile(const std::string& path, const std::string& text) {
         else done += static_cast<size_t>(n);
     }
     return ::close(fd) == 0 && ok;
+}
+
+// A PPD the dialog can work with: a file that libcups reads as a PPD.
+bool readablePPD(const std::string& path, std::string* problem) {
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0) {
+        *problem = strerror(errno);
+        return false;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        *problem = S_ISDIR(st.st_mode) ? "it is a folder" : "it is not a regular file";
+        return false;
+    }
+    ppd_file_t* ppd = ppdOpenFile(path.c_str());
+    if (!ppd) {
+        int line = 0;
+        ppd_status_t status = ppdLastError(&line);
+        *problem = std::string("not a PPD: ") + ppdErrorString(status) + " (line " + std::to_string(line) + ")";
+        return false;
+    }
+    ppdClose(ppd);
+    return true;
 }
 
 // A queue name for the settings files when none is given: the PPD's file name.
@@ -165,6 +179,12 @@ int main(int argc, char** argv) {
         fetchedPPD = args.ppd = path;
     }
     if (args.queue.empty()) args.queue = args.ppd.empty() ? "pde-host" : queueFromPPD(args.ppd);
+    std::string ppdProblem;
+    if (!args.ppd.empty() && !readablePPD(args.ppd, &ppdProblem)) {
+        std::cerr << "pde-host: the PPD " << args.ppd << " cannot be used: " << ppdProblem << "\n";
+        if (!fetchedPPD.empty()) unlink(fetchedPPD.c_str());
+        return 1;
+    }
 
     std::string scriptText;
     bool fromStdin = args.script.empty() || args.script == "-";
@@ -172,9 +192,12 @@ int main(int argc, char** argv) {
         std::stringstream s;
         s << std::cin.rdbuf();
         scriptText = s.str();
-    } else if (!readText(args.script, &scriptText)) {
-        std::cerr << "pde-host: cannot read the script " << args.script << "\n";
-        return 1;
+    } else {
+        std::string problem;
+        if (!pdehost::ReadScriptFile(args.script, pdehost::kMaxScriptBytes, &scriptText, &problem)) {
+            std::cerr << "pde-host: cannot read the script " << args.script << ": " << problem << "\n";
+            return 1;
+        }
     }
 
     pde::PrintSessionSetup setup;
@@ -197,9 +220,9 @@ int main(int argc, char** argv) {
     // One set of roots for the whole process: the functions without a session agree with the session.
     pde::Paths::SetProcess(setup.paths);
     if (!args.settings.empty()) {
-        std::string text;
-        if (!readText(args.settings, &text)) {
-            std::cerr << "pde-host: cannot read the settings " << args.settings << "\n";
+        std::string text, problem;
+        if (!pdehost::ReadScriptFile(args.settings, pdehost::kMaxPresetBytes, &text, &problem)) {
+            std::cerr << "pde-host: cannot read the settings " << args.settings << ": " << problem << "\n";
             return 1;
         }
         setup.printSettings = pde::ParseJobOptions(text);

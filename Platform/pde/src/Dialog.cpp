@@ -155,6 +155,27 @@ void RestoreControls(ViewRecord* r, const ControlSnapshot& snapshot) {
     }
 }
 
+// The administrator's settings rule every job: a file that cannot be used,
+// or a custom key that cannot be opened, is said at once.
+void warnOfUnusableAdminPList(PrintDialog::Impl& d) {
+    PrintSession* print = d.print.get();
+    if (!print || print->productName.isNull()) return;
+    const cf::Value queue = cf::Value::string(print->queueName);
+    cf::Value path = AdminPListPath(print->paths, print->productName, queue);
+    struct stat st {};
+    if (path.isNull() || lstat(path.asString()->c_str(), &st) != 0) return;  // none: no administrator settings
+    cf::Value admin = ReadAdminPList(print->paths, print->productName, queue);
+    if (admin.isNull()) {
+        d.Warning("the administrator's settings are not used: " +
+                  DescribeSettingsFileProblem(print->paths, print->productName, queue, true, false));
+        return;
+    }
+    if (isOn(admin.get("CustomAESEnable")) && admin.get("CustomAESKeyInfo").isNull())
+        d.Warning("the administrator's custom key in " + *path.asString() +
+                  " cannot be opened: its seal key " + print->paths.adminSealKeyPath +
+                  " is missing, another one, or open to others");
+}
+
 std::string DescribeUserPListProblem(ZRSession session, bool writing) {
     PrintSession* print = PrintOf(session);
     if (!print) return "there is no print session";
@@ -169,6 +190,8 @@ void saveToContainers(ViewRecord* r) {
     uint8_t flags = 1;
     bool preference = r->view->CMIsSavePreference(&flags);
     if (!preference && !(flags && (r->saveID || r->dontShowID))) return;
+    // Another dialog may save the same file now: read, change and replace it as one step.
+    SettingsFileLock lock(session);
     ZRSettingsOwner user = CreateUserPlistZRDictionaryArgument(session);
     if (!user) {
         r->plugin->dialog->Warning(ViewName(r) + ": nothing was saved in the user settings: " +
@@ -194,6 +217,26 @@ bool dontShowFlagSet(ViewRecord* r) {
     if (!d || d->key.empty()) return false;
     ZRSettingsOwner user = CreateUserPlistZRDictionaryArgument(sessionOf(r));
     return user && isOn(user->get(d->key));
+}
+
+void reloadDetailViews(PrintDialog::Impl& d);
+
+// A dialog the user asked not to see again counts as shown and closed with
+// OK: what it keeps in the user's settings is loaded anew (when it asks for
+// them, or when the user kept them with its save box: at Print a dialog may
+// keep them away from a dialog the user fills in, but one not shown has only
+// them to give), and goes into the job as its OK would put it there.
+void acceptWithoutShowing(ViewRecord* r) {
+    ZRSession session = sessionOf(r);
+    ZRSettingsOwner user = CreateUserPlistZRDictionaryArgument(session);
+    PDEControlDataRef saveBox = r->saveID ? PDEControlDataGetByID(r->table.get(), r->saveID) : nullptr;
+    const bool kept = user && saveBox && !saveBox->key.empty() && isOn(user->get(saveBox->key));
+    if (user && (r->view->CMIsLoadPreference(user.get()) || kept)) {
+        commonLoad(r, user.get(), false);
+        r->view->CMLoadValues(user.get(), kContainerUserPList, false);
+    }
+    SaveView(r, PDECoreGetPrintSettingZRDictionary(session), kContainerJobTicket);
+    reloadDetailViews(*r->plugin->dialog);
 }
 
 // Sheet alerts end after the hook that raised them has returned.
@@ -351,6 +394,20 @@ std::vector<size_t> chooseRows(PluginRecord* p) {
     return chosen;
 }
 
+bool isAdminDialog(ViewRecord* r) { return r->window && r->view->CMSubWindowIsAdminDlg(); }
+
+// The administrator's settings (AdminPList) hold for every job of every
+// session, not only the one that set them: each administrator dialog, loaded
+// from them, puts its values into the job as its OK would.
+void copyAdminSettingsIntoJob(PluginRecord* p) {
+    ZRSession session = p->session.get();
+    if (!CreateAdminPListDictionaryArgument(session)) return;  // none (or unusable): nothing to copy
+    PMPrintSettings ticket = PDECoreGetPrintSettingZRDictionary(session);
+    for (auto& r : p->views) {
+        if (isAdminDialog(r.get())) SaveView(r.get(), ticket, kContainerJobTicket);
+    }
+}
+
 void setUpViews(PluginRecord* p) {
     for (size_t i : chooseRows(p)) {
         auto r = std::make_unique<ViewRecord>();
@@ -385,8 +442,13 @@ void setUpViews(PluginRecord* p) {
         }
     }
     PMPrintSettings ticket = PDECoreGetPrintSettingZRDictionary(p->session.get());
+    // The administrator's dialogs first: their values are in the job before any other view reads it.
     for (auto& r : p->views) {
-        if (r->view) loadView(r.get(), ticket, false);
+        if (isAdminDialog(r.get())) loadView(r.get(), ticket, false);
+    }
+    copyAdminSettingsIntoJob(p);
+    for (auto& r : p->views) {
+        if (r->view && !isAdminDialog(r.get())) loadView(r.get(), ticket, false);
     }
     for (auto& r : p->views) {
         if (r->row.type == kPaneTypePane) UpdatePass(r.get(), true);
@@ -520,7 +582,16 @@ int32_t SaveView(ViewRecord* r, PMPrintSettings settings, int32_t container) {
     if (!r || !r->view || !settings) return -1;
     if (!r->view->CMPreSaveValues(container)) return 0;
     if (container != kContainerJobTicket || r->view->CMIsCommomSaveJobTicket()) commonSave(r, settings, container);
-    return r->view->CMSaveValues(settings, container);
+    int32_t result = r->view->CMSaveValues(settings, container);
+    // The save and do-not-show flags stay booleans, whatever the view wrote under their keys.
+    if (container == kContainerUserPList) {
+        for (int32_t id : {r->saveID, r->dontShowID}) {
+            PDEControlDataRef d = id ? PDEControlDataGetByID(r->table.get(), id) : nullptr;
+            if (d && !d->key.empty() && settings->contains(d->key))
+                ZRDictionarySetValue(settings, d->key, cf::Value::boolean(PDEControlDataGetIntValue(d, 0) != 0));
+        }
+    }
+    return result;
 }
 
 void SummaryOf(ViewRecord* r, cf::MutableArray* labels, cf::MutableArray* values, bool indent) {
@@ -556,7 +627,10 @@ int32_t RunSubWindow(ViewRecord* r, View*, bool useDontShow) {
         d.Error(ViewName(r) + " is already open");
         return 2;
     }
-    if (useDontShow && dontShowFlagSet(r)) return 0;
+    if (useDontShow && dontShowFlagSet(r)) {
+        acceptWithoutShowing(r);
+        return 0;
+    }
     r->running = true;
     r->closed = false;
     r->closedOK = false;
@@ -616,6 +690,7 @@ PrintDialog::PrintDialog(const PrintSessionSetup& setup) : impl_(std::make_uniqu
     impl_->self = this;
     impl_->print = CreatePrintSession(setup);
     impl_->driver = setup.driver;
+    warnOfUnusableAdminPList(*impl_);
 }
 
 PrintDialog::~PrintDialog() { Close(); }
@@ -700,13 +775,15 @@ int PrintDialog::LoadBundle(const std::string& bundlePath, std::string* error) {
             if (k.is(cf::Type::String)) p->info.ppdKeys.push_back(*k.asString());
         }
     }
-    plugin->CMDefinePaneKind();
     d.plugins.push_back(std::move(p));
     PluginRecord* rec = d.plugins.back().get();
+    // The session (named by CMPluginName) is made here, so that a plug-in
+    // that declines the queue in CMInitialize hears nothing after it.
+    EnsureSession(rec);
+    plugin->CMDefinePaneKind();
     rec->context = plugin->CMInitialize();
     if (!rec->context) return 0;
     rec->info.running = true;
-    EnsureSession(rec);
     setUpViews(rec);
     return 1;
 }
@@ -933,6 +1010,10 @@ void PrintDialog::LoadPreset(const cf::Value& settings) {
     CopyIntoJobTicket(ticket, settings);
     for (ViewRecord* r : Panes()) loadView(r, ticket, true);
     for (ViewRecord* r : SubWindows()) loadView(r, ticket, true);
+    // A preset does not override the administrator.
+    for (const auto& p : d.plugins) {
+        if (p->info.running) copyAdminSettingsIntoJob(p.get());
+    }
     for (ViewRecord* r : Panes()) UpdatePass(r, true);
     reloadDetailViews(d);
 }

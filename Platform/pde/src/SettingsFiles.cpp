@@ -2,14 +2,20 @@
 
 #include <fcntl.h>
 #include <openssl/crypto.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <map>
+#include <mutex>
+#include <thread>
 
 #include "Seal.h"
 #include "SessionRecord.h"
+#include "cf/FileIO.h"
 #include "cf/PropertyList.h"
 #include "common/CFUtilities.h"
 
@@ -67,13 +73,86 @@ cf::Value settingsPath(const std::string& root, const cf::Value& product, const 
     return cf::Value::string(root + "/" + *p + "/" + *q + ".plist");
 }
 
+// What tells one version of a file from another: a save replaces the file
+// (a new inode), an edit in place changes its size or times.
+struct FileStamp {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    struct timespec modified {}, changed {};
+    bool operator==(const FileStamp& o) const {
+        return device == o.device && inode == o.inode && size == o.size && modified.tv_sec == o.modified.tv_sec &&
+               modified.tv_nsec == o.modified.tv_nsec && changed.tv_sec == o.changed.tv_sec &&
+               changed.tv_nsec == o.changed.tv_nsec;
+    }
+};
+
+FileStamp stampOf(const struct stat& st) { return {st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim}; }
+
+// Settings files as last parsed, by path: a dialog reads its files many
+// times a run, and parses each version once.
+struct ParsedFile {
+    FileStamp stamp;
+    cf::Value stored;  // the dictionary as the file holds it (secrets sealed)
+};
+std::mutex gParsedMutex;
+std::map<std::string, ParsedFile> gParsed;
+
+void forgetParsed(const std::string& path) {
+    std::lock_guard<std::mutex> hold(gParsedMutex);
+    gParsed.erase(path);
+}
+
+void rememberParsed(const std::string& path, const FileStamp& stamp, const cf::Value& stored) {
+    std::lock_guard<std::mutex> hold(gParsedMutex);
+    gParsed[path] = ParsedFile{stamp, stored};
+}
+
+enum class FileState { Missing, Broken, Read };
+
+// The file's dictionary as stored: not following a link, never waiting on a
+// FIFO, refusing a file larger than a settings file may be.
+FileState readStored(const std::string& path, cf::Value* stored) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
+    if (fd < 0) {
+        if (errno != ENOENT) return FileState::Broken;
+        forgetParsed(path);
+        return FileState::Missing;
+    }
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > pde::kSettingsFileMaxBytes) {
+        ::close(fd);
+        return FileState::Broken;
+    }
+    const FileStamp stamp = stampOf(st);
+    {
+        std::lock_guard<std::mutex> hold(gParsedMutex);
+        auto found = gParsed.find(path);
+        if (found != gParsed.end() && found->second.stamp == stamp) {
+            ::close(fd);
+            *stored = found->second.stored;
+            return FileState::Read;
+        }
+    }
+    std::string bytes(static_cast<size_t>(st.st_size), '\0');
+    const size_t got = cf::readFully(fd, bytes.data(), bytes.size());
+    ::close(fd);
+    if (got != bytes.size()) return FileState::Broken;
+    cf::Value dict = cf::parsePropertyList(bytes.data(), bytes.size());
+    if (!dict.is(cf::Type::Dictionary)) return FileState::Broken;
+    rememberParsed(path, stamp, dict);
+    *stored = dict;
+    return FileState::Read;
+}
+
 // A missing file is an empty one; a broken one gives null.
 cf::Value readSettingsFile(const cf::Value& path, const std::string& keyPath, const SettingsFileKind& kind) {
     const std::string* p = path.asString();
     if (!p) return {};
-    if (!exists(*p)) return cf::Value::dictionary({});
-    cf::Value dict = pde::ReadPropertyListNoFollow(*p);
-    if (!dict.is(cf::Type::Dictionary)) return {};
+    cf::Value dict;
+    FileState state = readStored(*p, &dict);
+    if (state == FileState::Missing) return cf::Value::dictionary({});
+    if (state == FileState::Broken) return {};
     pde::SealKey key;
     bool haveKey = pde::LoadSealKey(keyPath, kind.keyAccess, false, &key);
     cf::Value opened = pde::UnsealSecrets(dict, haveKey ? &key : nullptr);
@@ -81,21 +160,80 @@ cf::Value readSettingsFile(const cf::Value& path, const std::string& keyPath, co
     return opened;
 }
 
+// Why the last write of a settings file failed, for the message that names it.
+struct WriteFailure {
+    std::string path, reason;
+};
+thread_local WriteFailure tLastWriteFailure;
+
+int writeFailed(const std::string& path, std::string reason) {
+    tLastWriteFailure = {path, std::move(reason)};
+    return -1;
+}
+
+// The first key (a path of keys in nested values) whose key or text a
+// property list cannot carry; empty when there is none.
+std::string unwritableText(const cf::Value& v, const std::string& where) {
+    if (const std::string* text = v.is(cf::Type::String) ? v.asString() : nullptr)
+        return cf::isXmlText(*text) ? std::string() : where;
+    if (const cf::Dictionary* entries = v.asDictionary()) {
+        for (const auto& [k, e] : *entries) {
+            std::string inner = where.empty() ? k : where + "/" + k;
+            if (!cf::isXmlText(k)) return where.empty() ? "a key" : where + "/(a key)";
+            std::string found = unwritableText(e, inner);
+            if (!found.empty()) return found;
+        }
+    } else if (const cf::Array* items = v.asArray()) {
+        for (size_t i = 0; i < items->size(); ++i) {
+            std::string found = unwritableText((*items)[i], where + "[" + std::to_string(i) + "]");
+            if (!found.empty()) return found;
+        }
+    }
+    return {};
+}
+
 int writeSettingsFile(const cf::Value& path, const std::string& keyPath, const SettingsFileKind& kind,
                       const cf::Value& dict) {
     const std::string* p = path.asString();
-    if (!p || !dict.is(cf::Type::Dictionary) || !makeFolders(folderOf(*p), kind.folderMode)) return -1;
+    if (!p || !dict.is(cf::Type::Dictionary)) return -1;
+    if (!makeFolders(folderOf(*p), kind.folderMode))
+        return writeFailed(*p, "its folder " + folderOf(*p) + " cannot be made: " + strerror(errno));
+    const std::string bad = unwritableText(dict, "");
+    if (!bad.empty())
+        return writeFailed(*p, "the text of " + bad +
+                                   " is not valid UTF-8 or holds a character a property list cannot carry");
     cf::Value stored = dict;
     if (pde::HoldsSecrets(dict)) {
         pde::SealKey key;
         if (!makeFolders(folderOf(keyPath), kind.folderMode) ||
-            !pde::LoadSealKey(keyPath, kind.keyAccess, true, &key))
-            return -1;  // never write a secret in the clear
+            !pde::LoadSealKey(keyPath, kind.keyAccess, true, &key))  // never write a secret in the clear
+            return writeFailed(*p, "its secrets need the seal key " + keyPath +
+                                       ", which is missing, not its owner's, or open to others");
         stored = pde::SealSecrets(dict, key);
         OPENSSL_cleanse(key.data(), key.size());
+        if (stored.isNull()) return writeFailed(*p, "its secrets could not be sealed");
     }
-    return stored.isNull() ? -1 : cf::writePropertyList(*p, stored, kind.fileMode);
+    errno = 0;
+    if (cf::writePropertyList(*p, stored, kind.fileMode) != 0)
+        return writeFailed(*p, errno ? strerror(errno) : "the file could not be replaced");
+    tLastWriteFailure = {};
+    // What was just written is what the next read would parse.
+    struct stat st {};
+    if (lstat(p->c_str(), &st) == 0 && S_ISREG(st.st_mode)) rememberParsed(*p, stampOf(st), stored);
+    return 0;
 }
+
+// Locks held by this process, by lock-file path: a lock taken again inside
+// a locked stretch (a view's save inside the framework's) only counts up.
+struct HeldLock {
+    int fd = -1;
+    int depth = 0;
+};
+std::mutex gLocksMutex;
+std::map<std::string, HeldLock> gLocks;
+
+// How long a save waits for another dialog's save of the same file.
+constexpr auto kLockWait = std::chrono::seconds(10);
 
 cf::Value dictionaryOf(PMPrintSettings settings) { return settings ? settings->build() : cf::Value(); }
 
@@ -107,6 +245,11 @@ ZRSettingsOwner settingsObject(const cf::Value& dict) {
 pde::PrintSession* printOf(ZRSession session) { return pde::PrintOf(session); }
 
 cf::Value queueOf(const pde::PrintSession* print) { return cf::Value::string(print->queueName); }
+
+cf::Value userPListPathOf(ZRSession session) {
+    pde::PrintSession* print = printOf(session);
+    return print ? pde::UserPListPath(print->paths, print->productName, queueOf(print)) : cf::Value();
+}
 
 }  // namespace
 
@@ -190,22 +333,70 @@ std::string DescribeSettingsFileProblem(const Paths& paths, const cf::Value& pro
         if (S_ISLNK(st.st_mode)) return std::string(which) + " " + file + " is a symbolic link";
         if (S_ISDIR(st.st_mode)) return std::string(which) + " " + file + " is a folder";
         if (!S_ISREG(st.st_mode)) return std::string(which) + " " + file + " is not a regular file";
+        if (st.st_size > kSettingsFileMaxBytes)
+            return std::string(which) + " " + file + " is larger than the " + std::to_string(kSettingsFileMaxBytes) +
+                   " bytes a settings file may have";
         if (!writing && access(file.c_str(), R_OK) != 0)
             return std::string(which) + " " + file + " cannot be read: " + strerror(errno);
-        if (!writing && !ReadPropertyListNoFollow(file).is(cf::Type::Dictionary))
+        cf::Value ignored;
+        if (!writing && readStored(file, &ignored) != FileState::Read)
             return std::string(which) + " " + file + " is not a property list of settings";
     }
     if (writing) {
         if (!IsPathWritable(file)) return std::string(which) + " " + file + " cannot be written here";
-        const std::string& keyPath = admin ? paths.adminSealKeyPath : paths.userSealKeyPath;
-        return std::string(which) + " " + file + " could not be written; its secrets need the seal key " + keyPath +
-               ", which is missing, not its owner's, or open to others";
+        if (tLastWriteFailure.path == file)
+            return std::string(which) + " " + file + " could not be written: " + tLastWriteFailure.reason;
+        return std::string(which) + " " + file + " could not be written";
     }
     return std::string(which) + " " + file + " cannot be read";
 }
 
 cf::Value ReadPropertyListNoFollow(const std::string& path) {
     return path.empty() ? cf::Value() : cf::readPropertyListNoFollow(path);
+}
+
+SettingsFileLock::SettingsFileLock(const cf::Value& settingsPath) {
+    const std::string* p = settingsPath.asString();
+    if (!p) return;
+    const std::string lockPath = *p + ".lock";
+    std::lock_guard<std::mutex> hold(gLocksMutex);
+    auto found = gLocks.find(lockPath);
+    if (found != gLocks.end()) {
+        ++found->second.depth;
+        lockPath_ = lockPath;
+        return;
+    }
+    if (!makeFolders(folderOf(lockPath), 0700)) return;
+    int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+    if (fd < 0) return;  // the save goes on unlocked: it would fail the same way
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return;
+    }
+    // A save takes a moment; a lock held far longer belongs to a dialog that
+    // hangs, and must not hang this one.
+    const auto deadline = std::chrono::steady_clock::now() + kLockWait;
+    while (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if ((errno != EWOULDBLOCK && errno != EINTR) || std::chrono::steady_clock::now() >= deadline) {
+            ::close(fd);
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    gLocks[lockPath] = HeldLock{fd, 1};
+    lockPath_ = lockPath;
+}
+
+SettingsFileLock::SettingsFileLock(ZRSession session) : SettingsFileLock(userPListPathOf(session)) {}
+
+SettingsFileLock::~SettingsFileLock() {
+    if (lockPath_.empty()) return;
+    std::lock_guard<std::mutex> hold(gLocksMutex);
+    auto found = gLocks.find(lockPath_);
+    if (found == gLocks.end() || --found->second.depth > 0) return;
+    ::close(found->second.fd);  // releases the lock
+    gLocks.erase(found);
 }
 
 }  // namespace pde

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <system_error>
@@ -22,6 +23,7 @@ extern char** environ;
 namespace pde {
 
 WaitingRun::~WaitingRun() = default;
+bool WaitingRun::EndsWithin(double) { return false; }
 
 struct WaitingWindow::State {
     ZRSession session = nullptr;
@@ -44,7 +46,8 @@ UiDriver* DriverOf(ZRSession session) {
 // The driver's view of one modal run of the waiting window.
 class WindowRun : public WaitingRun {
 public:
-    WindowRun(std::string text, std::function<void()> action) : text_(std::move(text)), action_(std::move(action)) {}
+    WindowRun(std::string text, std::function<void()> action, std::shared_ptr<WaitingWindow::State> state)
+        : text_(std::move(text)), action_(std::move(action)), state_(std::move(state)) {}
     const std::string& Text() const override { return text_; }
     bool Cancellable() const override { return static_cast<bool>(action_); }
     void Cancel() override {
@@ -52,14 +55,22 @@ public:
         pressed_ = true;
         action_();
     }
+    bool EndsWithin(double seconds) override;
 
 private:
     std::string text_;
     std::function<void()> action_;
+    std::shared_ptr<WaitingWindow::State> state_;
     bool pressed_ = false;
 };
 
 }  // namespace
+
+bool WindowRun::EndsWithin(double seconds) {
+    const auto span = std::chrono::duration<double>(seconds > 0 ? seconds : 0);
+    std::unique_lock lock(state_->mutex);
+    return state_->ended.wait_for(lock, span, [&] { return state_->abortPending; });
+}
 
 WaitingWindow::WaitingWindow(ZRSession session) : state_(std::make_shared<State>()) { state_->session = session; }
 
@@ -105,7 +116,7 @@ int WaitingWindow::runModal() {
         state_->visible = true;
         action = state_->cancelAction;
     }
-    WindowRun run(message(), std::move(action));
+    WindowRun run(message(), std::move(action), state_);
     UiDriver* driver = DriverOf(state_->session);
     if (driver) driver->waitShown(run);
     {

@@ -1,6 +1,7 @@
 // The framework's driver of the CM hooks, checked against the calls the
 // trace bundle records.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 
@@ -72,8 +73,8 @@ TEST_F(DialogTest, CallsTheHooksInTheFixedOrderFromLoadToClose) {
     ASSERT_EQ(Open(), 1);
     EXPECT_EQ(TakeTrace(), Joined({
         {"TraceMainPlugin.CMPluginName", "TraceMainPlugin.CMCommViewName", "TracePlugin.CMNibName",
-         "TracePlugin.CMPanelKind", "TracePlugin.CMSupportedPPDOptionKeys", "TracePlugin.CMDefinePaneKind",
-         "TracePlugin.CMInitialize", "TracePlugin.CMPluginName",
+         "TracePlugin.CMPanelKind", "TracePlugin.CMSupportedPPDOptionKeys", "TracePlugin.CMPluginName",
+         "TracePlugin.CMDefinePaneKind", "TracePlugin.CMInitialize",
          P + ".CMMakeCTLtable", P + ".CMInitialize", P + ".CMSetSaveControlID", P + ".CMSetHintInfo",
          P + ".CMSetSubWindow(Dialog)",
          D + ".CMMakeCTLtable", D + ".CMInitialize", D + ".CMSetSaveControlID", D + ".CMSetHintInfo",
@@ -143,7 +144,7 @@ TEST_F(DialogTest, APlugInWhoseInitializeAnswersNullGetsNoViewHooks) {
     ASSERT_EQ(Open(settings.build()), 0);
     std::vector<std::string> trace = TakeTrace();
     ASSERT_FALSE(trace.empty());
-    EXPECT_EQ(trace.back(), "TracePlugin.CMPluginName");  // asked for its session inside CMInitialize
+    EXPECT_EQ(trace.back(), "TracePlugin.CMInitialize") << "nothing is called after a null context";
     for (const std::string& call : trace) EXPECT_EQ(call.rfind("TracePane", 0), std::string::npos) << call;
     EXPECT_TRUE(dialog->Panes().empty());
     EXPECT_TRUE(dialog->DetailViews().empty());
@@ -151,18 +152,30 @@ TEST_F(DialogTest, APlugInWhoseInitializeAnswersNullGetsNoViewHooks) {
     EXPECT_TRUE(TakeTrace().empty()) << "no CMShouldPrint, CMTerminate or release for it";
 }
 
-TEST_F(DialogTest, ADialogWhoseDoNotShowFlagIsSetAnswersZeroWithoutAppearing) {
+TEST_F(DialogTest, ADialogWhoseDoNotShowFlagIsSetCountsAsClosedWithOKWithoutAppearing) {
+    // What the user kept last time, with "do not show again".
     cf::MutableDictionary user;
+    user.set("TraceSaveConfig", cf::Value::boolean(true));
     user.set("TraceDoNotShow", cf::Value::boolean(true));
+    user.set("TraceName", Str("Ann"));
     ASSERT_EQ(pde::WriteUserPList(paths, Str("VELORAN 48Q-5t"), Str("Office"), user.build()), 0);
     ASSERT_EQ(Open(), 1);
     ASSERT_EQ(dialog->ShowPane(Pane(), &error), 0);
+    dialog->PrintSettings()->remove("TraceName");  // as in a new job
     TakeTrace();
     ASSERT_EQ(dialog->Press(Pane(), 1004, &error), 0) << error;
     std::vector<std::string> trace = TakeTrace();
-    EXPECT_EQ(std::vector<std::string>(trace.begin(), trace.begin() + 2),
-              (std::vector<std::string>{P + ".CMActEvent(1004)", P + ".willShow=0"}));
-    for (const std::string& call : trace) EXPECT_EQ(call.rfind(D, 0), std::string::npos) << call;
+    // What it keeps loaded anew, saved into the job as after OK; never shown.
+    EXPECT_EQ(std::vector<std::string>(trace.begin(), trace.begin() + 8),
+              (std::vector<std::string>{P + ".CMActEvent(1004)", D + ".CMIsLoadPreference", D + ".CMLoadValues(2)",
+                                        D + ".CMPreSaveValues(1)",
+                                        D + ".CMIsCommomSaveJobTicket", D + ".CMSaveValues(1)",
+                                        "TraceDetailView.CMReloadView", P + ".willShow=0"}));
+    for (const char* shown : {".CMWindowTitle", ".CMPreWillShow", ".CMWillShow", ".CMPreUIUpdate", ".CMSaveValues(2)"})
+        EXPECT_EQ(std::find(trace.begin(), trace.end(), D + shown), trace.end()) << shown;
+    EXPECT_EQ(Ticket("TraceName"), "Ann");
+    ASSERT_EQ(dialog->Print(), 1);
+    EXPECT_EQ(Ticket("TraceName"), "Ann") << "the saved name reaches the job";
 }
 
 TEST_F(DialogTest, SavingToUserPListAfterOKAndLoadingItInTheNextDialog) {

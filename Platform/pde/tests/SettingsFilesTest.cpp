@@ -220,3 +220,130 @@ TEST_F(SettingsFilesTest, TheFunctionsWithoutASessionUseTheRootsTheHostSetForThe
 }
 
 }  // namespace
+
+namespace {
+
+// What xmllint says of the file: empty when it is well-formed XML.
+std::string XmllintErrors(const std::string& path) {
+    testsupport::RunResult r = testsupport::run({"/usr/bin/xmllint", "--noout", path});
+    return r.exitCode == 0 ? std::string() : "xmllint: " + r.err;
+}
+
+TEST_F(SettingsFilesTest, AFailedWriteNamesItsRealCause) {
+    struct Case {
+        const char* what;
+        std::string queue;
+        cf::Value value;
+        const char* named;
+    };
+    const std::string longQueue(300, 'q');
+    const Case cases[] = {
+        {"a control character in a text", "Office", Str("line\x01" "feed"),
+         "the text of TraceName is not valid UTF-8 or holds a character"},
+        {"invalid UTF-8", "Office", cf::Value::string("caf\xe9"), "the text of TraceName is not valid UTF-8"},
+        {"a noncharacter XML refuses", "Office", cf::Value::string("x\xef\xbf\xbe"), "the text of TraceName"},
+        {"a queue name too long for a file name", longQueue, Str("Ann"), "File name too long"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const cf::Value q = cf::Value::string(c.queue);
+        cf::MutableDictionary d;
+        d.set("TraceName", c.value);
+        d.set("SecureSaveConfig", cf::Value::boolean(true));
+        EXPECT_EQ(pde::WriteUserPList(paths, product, q, d.build()), -1);
+        std::string why = pde::DescribeSettingsFileProblem(paths, product, q, false, true);
+        EXPECT_NE(why.find(c.named), std::string::npos) << why;
+        EXPECT_EQ(why.find("seal key"), std::string::npos) << "nothing here is a secret: " << why;
+    }
+    // A file with a secret and a key that cannot be used still names the key.
+    ASSERT_EQ(pde::WriteUserPList(paths, product, queue, Settings()), 0);
+    ASSERT_EQ(chmod(paths.userSealKeyPath.c_str(), 0644), 0);
+    EXPECT_EQ(pde::WriteUserPList(paths, product, queue, Settings()), -1);
+    EXPECT_NE(pde::DescribeSettingsFileProblem(paths, product, queue, false, true).find("seal key"), std::string::npos);
+}
+
+TEST_F(SettingsFilesTest, WhatIsWrittenIsWhatStandardReadersRead) {
+    cf::MutableDictionary d;
+    d.set("TraceName", cf::Value::string("Zo\xc3\xab & <Ann> \xe2\x82\xac"));
+    d.set("Tab", Str("a\tb"));
+    ASSERT_EQ(pde::WriteUserPList(paths, product, queue, d.build()), 0);
+    EXPECT_EQ(XmllintErrors(UserPath()), "");
+    EXPECT_EQ(ReadWithPlistlib(UserPath()), "Tab=a\tb\nTraceName=Zo\xc3\xab & <Ann> \xe2\x82\xac\n");
+    // A refused text leaves the file as it was: never half a file, never one a reader refuses.
+    d.set("TraceName", cf::Value::string("\xff\xfe"));
+    EXPECT_EQ(pde::WriteUserPList(paths, product, queue, d.build()), -1);
+    EXPECT_EQ(XmllintErrors(UserPath()), "");
+    EXPECT_NE(ReadWithPlistlib(UserPath()).find("TraceName=Zo"), std::string::npos);
+}
+
+TEST_F(SettingsFilesTest, AFileLargerThanASettingsFileMayBeIsRefusedAndKept) {
+    std::filesystem::create_directories(std::filesystem::path(UserPath()).parent_path());
+    std::string big = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>";
+    for (int i = 0; big.size() <= static_cast<size_t>(pde::kSettingsFileMaxBytes); ++i)
+        big += "<key>K" + std::to_string(i) + "</key><string>v</string>";
+    big += "</dict></plist>\n";
+    pdetest::WriteTextFile(UserPath(), big);
+    EXPECT_EQ(pde::ReadUserPList(paths, product, queue), cf::Value()) << "broken: never overwritten";
+    std::string why = pde::DescribeSettingsFileProblem(paths, product, queue, false, false);
+    EXPECT_NE(why.find("is larger than the " + std::to_string(pde::kSettingsFileMaxBytes) + " bytes"),
+              std::string::npos)
+        << why;
+    EXPECT_EQ(pdetest::ReadTextFile(UserPath()).size(), big.size());
+}
+
+TEST_F(SettingsFilesTest, AFileChangedByAnotherProgramIsReadAgain) {
+    cf::MutableDictionary d;
+    d.set("TraceName", Str("Ann"));
+    ASSERT_EQ(pde::WriteUserPList(paths, product, queue, d.build()), 0);
+    EXPECT_EQ(pde::ReadUserPList(paths, product, queue).get("TraceName"), Str("Ann"));
+    // Another dialog replaces it; then someone edits it in place, keeping its size.
+    const std::string other = UserPath() + ".other";
+    pdetest::WriteTextFile(other, "<plist version=\"1.0\"><dict><key>TraceName</key><string>Bob</string></dict></plist>");
+    ASSERT_EQ(rename(other.c_str(), UserPath().c_str()), 0);
+    EXPECT_EQ(pde::ReadUserPList(paths, product, queue).get("TraceName"), Str("Bob"));
+    FILE* f = fopen(UserPath().c_str(), "r+");
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(fseek(f, static_cast<long>(pdetest::ReadTextFile(UserPath()).find("Bob")), SEEK_SET), 0);
+    fputs("Cid", f);
+    fclose(f);
+    EXPECT_EQ(pde::ReadUserPList(paths, product, queue).get("TraceName"), Str("Cid"));
+    ASSERT_EQ(unlink(UserPath().c_str()), 0);
+    EXPECT_EQ(pde::ReadUserPList(paths, product, queue), cf::Value::dictionary({})) << "gone: empty again";
+}
+
+// One save as the framework makes it: locked read, one key changed, replace.
+void SaveOneKey(const pde::Paths& paths, const cf::Value& product, const cf::Value& queue, const std::string& key) {
+    pde::SettingsFileLock lock(pde::UserPListPath(paths, product, queue));
+    cf::MutableDictionary d(pde::ReadUserPList(paths, product, queue));
+    d.set(key, cf::Value::boolean(true));
+    pde::WriteUserPList(paths, product, queue, d.build());
+}
+
+TEST_F(SettingsFilesTest, TwoProcessesSavingTheSameFileAtOnceLoseNoSave) {
+    constexpr int kRounds = 50;
+    std::vector<pid_t> children;
+    for (const char* who : {"A", "B"}) {
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            for (int i = 0; i < kRounds; ++i) SaveOneKey(paths, product, queue, who + std::to_string(i));
+            _exit(0);
+        }
+        children.push_back(pid);
+    }
+    for (pid_t pid : children) {
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    cf::Value saved = pde::ReadUserPList(paths, product, queue);
+    ASSERT_TRUE(saved.is(cf::Type::Dictionary));
+    EXPECT_EQ(saved.asDictionary()->size(), 2u * kRounds) << "every save of both processes is in the file";
+    // A lock taken again inside a locked stretch does not wait for itself.
+    pde::SettingsFileLock outer(pde::UserPListPath(paths, product, queue));
+    pde::SettingsFileLock inner(pde::UserPListPath(paths, product, queue));
+    EXPECT_TRUE(outer.Held());
+    EXPECT_TRUE(inner.Held());
+}
+
+}  // namespace

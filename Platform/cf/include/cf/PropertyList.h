@@ -21,8 +21,12 @@ Value readPropertyListAt(const std::string& path, bool noFollow);
 // Same, but only a dictionary counts: anything else gives the null value.
 Value readDictionary(const std::string& path);
 
+// True when an XML property list can carry the text: valid UTF-8 without
+// a NUL, a control character other than tab, LF and CR, U+FFFE or U+FFFF.
+bool isXmlText(const std::string& text);
+
 // The XML form of a value; empty when it cannot be written: a null value, or a
-// text holding a control character that XML cannot carry (data values can).
+// text (or key) that isXmlText refuses (data values can hold any bytes).
 std::string toXml(const Value& v);
 
 // Writes the XML form atomically: a temporary file in the same folder, fsync,

@@ -4,8 +4,9 @@
 //  1. The principal class's CMPluginName and CMCommViewName; the plug-in
 //     object and the common view are created by those names.
 //  2. On the plug-in object: CMNibName (the nib is loaded and the outlets
-//     set), CMPanelKind, CMSupportedPPDOptionKeys, CMDefinePaneKind,
-//     CMInitialize. A null context ends here: nothing more is called.
+//     set), CMPanelKind, CMSupportedPPDOptionKeys, CMPluginName (it names
+//     the bundle's session), CMDefinePaneKind, CMInitialize. A null context
+//     ends here: nothing more is called.
 //  3. For each chosen view, in pane-table order: CMMakeCTLtable,
 //     CMInitialize:, CMSetSaveControlID:DontShowControlID:,
 //     CMSetHintInfo:icon:, then CMSetSubWindow:window: once per sub-dialog
@@ -14,7 +15,12 @@
 //     CMIsLoadJobTicket:preset: says NO), then from UserPList when
 //     CMIsLoadPreference: says YES. The framework first sets every control
 //     bound to a key from the container, then calls
-//     CMLoadValues:ContainerType:couldBePreset:.
+//     CMLoadValues:ContainerType:couldBePreset:. Administrator dialogs
+//     (CMSubWindowIsAdminDlg YES) are loaded first and, while AdminPList
+//     exists, saved into the job ticket as after OK (CMPreSaveValues:,
+//     the common save, CMSaveValues:ContainerType: with container 1), so
+//     that the administrator's settings are in every job before any other
+//     view reads them; the same follows a preset.
 //  5. An update pass on each pane: CMPreUIUpdate, the view's rules, the
 //     PPD's constraints (unless CMIsPPDConstraint says NO), the settings
 //     files' rule sets through CMPostUpdateUIConstraintsPLISTArgument...
@@ -22,8 +28,11 @@
 //     Then CMReloadView on the detail view.
 //  6. Events: the control's value is pushed, CMActEvent:ControlID:outDoUpdate:
 //     runs, then an update pass unless it stored NO. A sub-dialog opened with
-//     willShow:UseDontShow: answers 0 at once when its do-not-show-again
-//     flag is honoured and set; otherwise CMPreWillShow, CMWillShow, an
+//     willShow:UseDontShow: answers 0 without being shown when its
+//     do-not-show-again flag is honoured and set; it then counts as closed
+//     with OK: it is loaded anew from UserPList when CMIsLoadPreference: says
+//     YES, then saved into the job ticket
+//     (container 1) as after OK. Otherwise CMPreWillShow, CMWillShow, an
 //     update pass and the modal run (the UI driver's events) until
 //     SpCloseWindow:. After OK it is saved: for each container,
 //     CMPreSaveValues:, the framework's common save of the controls bound

@@ -8,7 +8,9 @@
 // Product and queue names come from the PPD and the queue: a name that is
 // empty, ".", holds "/", "..", NUL or a control character gives no path.
 // Files are read and written without following a symbolic link; writes are
-// atomic. Secrets (SettingsSecretKeys) are sealed in the files with
+// atomic and hold only what a standard property-list reader reads (a text
+// that is not valid UTF-8 fails the write). Each version of a file is parsed
+// once per process. Secrets (SettingsSecretKeys) are sealed in the files with
 // AES-256-GCM under a random 32-byte key kept in its own file (the user's key
 // 0600; AdminPList's an installation key that every printing user can read);
 // in memory they keep the encoded form the job ticket uses.
@@ -28,6 +30,28 @@ bool IsSettingsSecretKey(const std::string& key);
 
 namespace pde {
 bool IsSafeFileName(const std::string& name);
+
+// A settings file larger than this is refused as broken (and never
+// overwritten): parsing a huge file would keep the dialog busy.
+constexpr long kSettingsFileMaxBytes = 4L << 20;
+
+// Holds the lock of a settings file from before it is read until after it is
+// replaced, so that two dialogs saving the same file at once do not lose a
+// save. The lock is "<file>.lock" beside the file; a lock taken again inside
+// a locked stretch of this process only counts. A lock that another dialog
+// holds for more than 10 s (or that cannot be made) is not waited for.
+class SettingsFileLock {
+public:
+    explicit SettingsFileLock(const cf::Value& settingsPath);
+    explicit SettingsFileLock(ZRSession session);  // the session's UserPList
+    ~SettingsFileLock();
+    SettingsFileLock(const SettingsFileLock&) = delete;
+    SettingsFileLock& operator=(const SettingsFileLock&) = delete;
+    bool Held() const { return !lockPath_.empty(); }
+
+private:
+    std::string lockPath_;
+};
 
 // The same services with explicit paths; the functions below use the
 // process's paths (Paths::Process()), or the session's.

@@ -34,6 +34,10 @@ public:
     // Presses Cancel: the cancel action runs now, on the calling (dialog's)
     // thread. Nothing for a wait that cannot be cancelled, or a second time.
     virtual void Cancel() = 0;
+    // Waits up to seconds for the wait to end by itself (the worker is done);
+    // true when it has. A wait message, which runs after it is shown, never
+    // ends while it is being watched: false at once.
+    virtual bool EndsWithin(double seconds);
 };
 
 // The framework's waiting window, one per bundle's session.
@@ -65,8 +69,9 @@ public:
     bool isVisible() const;
     ZRSession session() const;
 
+    struct State;  // the framework's own
+
 private:
-    struct State;
     std::shared_ptr<State> state_;  // shared with the running wait
 };
 

@@ -152,8 +152,8 @@ int UtilFinishing_IsBackAutoSettings(ZRSession session, const BackAutoSettings* 
         finishing::equalsIgnoringCase(backAuto, "False"))
         return 0;
     if (!settings->isUseCustomSettings) return 0;
-    cf::Value binding;
-    if (!ZRDictionaryGetValueIfPresent(print, "Binding", &binding) || !binding.asString()) return 0;
+    cf::Value binding;  // a binding left at the queue's default is that default
+    if (PDECustomGetJobTicketPPDDict(session, "Binding", &binding) != 0 || !binding.asString()) return 0;
     const std::vector<BindingSetting>* rules = nullptr;
     if (strcasecmp(key, "BackUDShift") == 0) rules = &settings->UDShiftSetting;
     else if (strcasecmp(key, "BackLRShift") == 0) rules = &settings->LRShiftSetting;

@@ -4,7 +4,9 @@
 #include "AdminDlgShared.h"
 #include "pde/Focus.h"
 #include "pde/JobTicket.h"
+#include "pde/Alerts.h"
 #include "pde/Localization.h"
+#include "pde/SettingsFiles.h"
 #include "pde/Text.h"
 
 void AdminSummaryLine(ZRSession session, cf::MutableArray* labels, cf::MutableArray* values,
@@ -98,6 +100,9 @@ void AdminDlg1M::CMActEvent(pde::Control*, int32_t controlID, bool*) {
 bool AdminDlg1M::saveAndClose(bool ok) {
     // A user who may not write the file closes without writing; a failed write keeps the dialog open.
     if (ok && mIsAdmin && UtilOutput_AdminSaveToAdminPlist(this, mZRSession) != 0) return false;
+    // A file that is there but cannot be used (a folder, a FIFO, a link) keeps nothing: the administrator hears it.
+    if (ok && !mIsAdmin && !CreateAdminPlistZRDictionary(mZRSession))
+        MyShowSimpleAlertArgument(0, cf::Value::string("Output_AdminSaveFailed"), 0, mZRSession);
     if (context()) context()->onOKFlag = ok ? 1 : 0;
     SpCloseWindow(ok);
     return true;

@@ -55,7 +55,8 @@ bool adminPopupEnabled(ZRSession session, const char* key) {
 }
 
 bool ticketIsTrueIgnoringCase(ZRSession session, const char* key) {
-    return isTrueIgnoringCase(ZRDictionaryGetValue(PDECoreGetPrintSettingZRDictionary(session), key));
+    cf::Value value;
+    return PDECustomGetJobTicketPPDDict(session, key, &value) == 0 && isTrueIgnoringCase(value);
 }
 
 void setOrRemove(PMPrintSettings settings, const std::string& key, const cf::Value& value) {
@@ -230,9 +231,13 @@ cf::Value UtilOutput_CustomKeyOfAdminDictionary(PMPrintSettings dictionary, ZRSe
 }
 
 int32_t UtilOutput_AdminSaveToAdminPlist(AdminDlg* dialog, ZRSession session) {
-    if (!dialog || !IsAdminPListWritableArgument(session)) return -1;
+    if (!dialog) return -1;
     ZRSettingsOwner admin = CreateAdminPlistZRDictionary(session);
-    if (!admin) return -1;  // a broken file is never overwritten
+    if (!admin) {  // a broken file is never overwritten, and the administrator hears why nothing was kept
+        MyShowSimpleAlertArgument(0, cf::Value::string("Output_AdminSaveFailed"), 0, session);
+        return -1;
+    }
+    if (!IsAdminPListWritableArgument(session)) return -1;
     const cf::Value oldKey = MyCopyCustomEncryptionKeyArgument(session);
 
     bool wasOn = isTrueIgnoringCase(ZRDictionaryGetValue(admin.get(), "CertSimpleAuthReq"));
@@ -343,6 +348,7 @@ void UtilOutput_AdminIntermediatePublicSet2OnArgument(ZRSession session) {
         }
         ZRDictionarySetValue(ticket, "NameServerPublic", publicDefault(session));
     }
+    pde::SettingsFileLock lock(session);  // read, change and replace as one step
     ZRSettingsOwner user = CreateUserPlistZRDictionaryArgument(session);
     if (!user) return;  // a broken file is left alone
     for (const char* key : kIntermediateKeys) ZRDictionaryRemoveValue(user.get(), key);
@@ -352,6 +358,7 @@ void UtilOutput_AdminIntermediatePublicSet2OnArgument(ZRSession session) {
 
 void UtilOutput_NameServerSetDefault(ZRSession session) {
     PMPrintSettings ticket = PDECoreGetPrintSettingZRDictionary(session);
+    pde::SettingsFileLock lock(session);  // read, change and replace as one step
     ZRSettingsOwner user = CreateUserPlistZRDictionaryArgument(session);
     if (!ticket || !user) return;
     for (const char* key : {"NameServerName", "NameServerPublic", "NameServerUserName", "NameServerPassword",
@@ -381,6 +388,7 @@ void UtilOutput_AdminReplaceCustomAESTicketDict(PMPrintSettings dictionary, cons
 int32_t UtilOutput_AdminReplaceCustomAESTicket(ZRSession session, const cf::Value& oldKey, const cf::Value& newKey) {
     if (PMPrintSettings ticket = PDECoreGetPrintSettingZRDictionary(session))
         UtilOutput_AdminReplaceCustomAESTicketDict(ticket, oldKey, newKey, session);
+    pde::SettingsFileLock lock(session);  // read, change and replace as one step
     ZRSettingsOwner user = CreateUserPlistZRDictionaryArgument(session);
     if (!user) return -1;
     UtilOutput_AdminReplaceCustomAESTicketDict(user.get(), oldKey, newKey, session);

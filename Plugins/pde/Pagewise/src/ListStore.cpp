@@ -355,6 +355,7 @@ bool openStoredLists(_PagewisePluginContextBlock* context, ZRSettingsOwner* sett
 int MyBrowserSaveSortedList(_PagewisePluginContextBlock* context) {
     ZRSettingsOwner settings;
     std::vector<UsableList> lists;
+    pde::SettingsFileLock lock(context ? context->session : nullptr);  // read, change and replace as one step
     if (!openStoredLists(context, &settings, &lists)) return 1;
     std::vector<bool> taken(lists.size(), false);
     cf::MutableArray sorted;
@@ -391,6 +392,7 @@ cf::Value PagewiseMainGetNewListNameArgument(_PagewisePluginContextBlock* contex
 int PagewiseMainDeleteListArgument(const cf::Value& listName, _PagewisePluginContextBlock* context) {
     ZRSettingsOwner settings;
     std::vector<UsableList> lists;
+    pde::SettingsFileLock lock(context ? context->session : nullptr);  // read, change and replace as one step
     if (!openStoredLists(context, &settings, &lists)) return 1;
     std::string name = PagewiseText(listName);
     // The list at the index the pane names; by name only when that one is another list.

@@ -183,8 +183,11 @@ const ConstraintRule* PaperTypeDlg2M::CMCstTableSOLID() { return cstDefinitionPa
 // The carbon-copy PJL value
 
 int IsCarbonCopySetArgument(ZRSession session) {
-    cf::Value set = ZRDictionaryGetValue(PDECoreGetPrintSettingZRDictionary(session), "CarbonCopySet");
-    return set.asString() && *set.asString() == "True" ? 1 : 0;
+    cf::Value set;
+    return PDECustomGetJobTicketPPDDict(session, "CarbonCopySet", &set) == 0 && set.asString() &&
+                   *set.asString() == "True"
+               ? 1
+               : 0;
 }
 
 int TrayPpdToPjlArgument(const std::string& key, const cf::Value& value, cf::Value* result, ZRSession session) {

@@ -117,6 +117,7 @@ int32_t TrayMain1M::mTrayMainCheckAlertMediaType() {
         if (key.asString() && strcasecmp(key.asString()->c_str(), slot.c_str()) == 0)
             TrUtilSetTrayKey(mTrayContext, i, kTrPropType, cf::Value::string(suggestion));
     }
+    pde::SettingsFileLock lock(s);  // read, change and replace as one step
     ZRSettingsOwner user = CreateUserPlistZRDictionaryArgument(s);
     if (user) {
         TrUtilSaveContext(mTrayContext, user.get(), kContainerUserPList, s);

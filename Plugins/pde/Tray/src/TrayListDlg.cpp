@@ -173,6 +173,7 @@ void TrayListDlg1M::CMActEvent(pde::Control*, int32_t controlID, bool* outDoUpda
     }
     case 3102: {
         restore(mTrayContextBK);
+        pde::SettingsFileLock lock(session());  // read, change and replace as one step
         if (ZRSettingsOwner user = CreateUserPlistZRDictionaryArgument(session())) {
             TrUtilSavePrtCustom(mTrayContext, session());
             DeleteJobTicketConvertDictionary(session());

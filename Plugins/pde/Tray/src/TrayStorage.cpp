@@ -127,6 +127,7 @@ int TrUtilLoadContext(TrContext* model, PMPrintSettings settings, int32_t contai
 
 int TrUtilSavePrtCustom(TrContext* model, ZRSession session) {
     if (!model || !session) return 0;
+    pde::SettingsFileLock lock(session);  // read, change and replace as one step
     ZRSettingsOwner user = CreateUserPlistZRDictionaryArgument(session);
     if (!user) return 0;
     cf::MutableDictionary media;
