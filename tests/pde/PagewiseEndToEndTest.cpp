@@ -156,4 +156,30 @@ TEST(PagewiseEndToEnd, TheLongestPageTextTheFilterTakesReachesTheDevice) {
     EXPECT_NE(printed.stream.find("@PJL SET ZRPP01PRINTTYPE = PRINT\n"), std::string::npos);
 }
 
+// A list stored with more rows than a list holds here prints all of them while the filter takes them;
+// past that, Print says so and the device gets the first ones the filter takes.
+TEST(PagewiseEndToEnd, AListLongerThanMaxValueReachesTheDeviceWhole) {
+    std::string pages = "<string>Body</string>";
+    for (int page = 1; page <= 31; ++page) pages += "<string>" + std::to_string(page) + "</string>";
+    const std::string user = R"(<plist version="1.0"><dict><key>PP-Array</key><array>
+<dict><key>PP-Name</key><string>Long</string><key>PP-PageNumber</key><array>)" + pages +
+                             R"(<string>End</string></array></dict></array></dict></plist>)";
+    struct Case {
+        const char* covers;
+        const char* script;
+        const char* last;   // the last entry's pages line
+        const char* first;  // the first entry the device does not get
+    } cases[] = {
+        {"", "print\n", "@PJL SET ZRPP31PAGES = \"31\"\n", "ZRPP32"},
+        {" FrontCoverPage=True BackCoverPage=True", "print\nalert OK\n", "@PJL SET ZRPP32PAGES = \"30\"\n", "ZRPP33"},
+    };
+    for (const Case& c : cases) {
+        Printed printed =
+            PrintThroughCupsd(user, std::string("PagewiseSetting=True PagewiseListName=Long") + c.covers, c.script);
+        ASSERT_FALSE(printed.stream.empty()) << printed.why;
+        EXPECT_NE(printed.stream.find(c.last), std::string::npos) << c.covers << "\n" << printed.stream.substr(0, 800);
+        EXPECT_EQ(printed.stream.find(c.first), std::string::npos) << c.covers;
+    }
+}
+
 }  // namespace

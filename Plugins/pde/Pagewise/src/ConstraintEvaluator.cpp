@@ -13,20 +13,20 @@ namespace {
 // The keys whose value a condition takes from the row itself.
 struct RowKey {
     const char* key;
-    std::string _ListDetailTable::*field;  // null: the job ticket's value (or none)
-    bool fromTicket;
+    std::string _ListDetailTable::*field;  // null: the list's option (or none)
+    bool listOption;
 };
 
 constexpr RowKey gstPPDinDB[] = {
     {"PP-PrintType", &_ListDetailTable::printTypeValue, false},
     {"PP-InputSlot", &_ListDetailTable::paperSourceValue, false},
     {"PP-PunchSet", &_ListDetailTable::holePunchValue, false},
-    {"PP-PunchOption", nullptr, true},
+    {kPagewisePunchOptionKey, nullptr, true},
     {"PP-IndexPrint", nullptr, false},
     {"PP-TabPosition", nullptr, false},
     {"PP-TextOnTab", &_ListDetailTable::textOnTabValue, false},
     {"PP-StapleSet", &_ListDetailTable::stapleValue, false},
-    {"PP-StapleOption", nullptr, true},
+    {kPagewiseStapleOptionKey, nullptr, true},
     {"PP-FinishStapling", &_ListDetailTable::finishStaplingValue, false},
 };
 
@@ -36,12 +36,13 @@ const RowKey* rowKeyOf(const char* key) {
     return nullptr;
 }
 
-// What the job has for a key: ticket, else the paper name for PageSize, else
-// the PPD default; converted where the framework converts it; else what the
-// framework's rule engine finds (a number).
-ConstraintKeyValue jobValue(ZRSession session, const std::string& key) {
+// What the job has for a key: the list's option when one is given, else the
+// ticket, else the paper name for PageSize, else the PPD default; converted
+// where the framework converts it; else what the framework's rule engine finds (a number).
+ConstraintKeyValue jobValue(ZRSession session, const std::string& key, const std::string& listOption) {
     cf::Value found;
-    if (PDECustomGetJobTicketPPDDict(session, key, &found) != 0 || !found.asString()) {
+    if (!listOption.empty()) found = cf::Value::string(listOption);
+    else if (PDECustomGetJobTicketPPDDict(session, key, &found) != 0 || !found.asString()) {
         found = cf::Value();
         if (key == "PageSize") found = GetPaperNameByStandardTicketArgument(nullptr, session);
         if (found.isNull()) {
@@ -57,7 +58,9 @@ ConstraintKeyValue jobValue(ZRSession session, const std::string& key) {
     return v;
 }
 
-bool conditionHolds(const ConstraintItem& c, const _ListDetailTable& row, ZRSession session) {
+bool conditionHolds(const ConstraintItem& c, const _ListDetailTable& row, const PagewiseListOptions& list,
+                    ZRSession session) {
+    std::string option;
     if (const RowKey* k = rowKeyOf(c.key)) {
         if (k->field) {
             ConstraintKeyValue v;
@@ -65,9 +68,12 @@ bool conditionHolds(const ConstraintItem& c, const _ListDetailTable& row, ZRSess
             v.text = row.*k->field;
             return ConstraintConditionHolds(c, v);
         }
-        if (!k->fromTicket) return false;  // the tab keys have no value in a row
+        if (!k->listOption) return false;  // the tab keys have no value in a row
+        // What the row punches or staples with, as the writer prints it.
+        option = PagewiseListOption(k->key == std::string(kPagewisePunchOptionKey) ? list.punch : list.staple, k->key,
+                                    PagewiseTicketText(session));
     }
-    return ConstraintConditionHolds(c, jobValue(session, c.key));
+    return ConstraintConditionHolds(c, jobValue(session, c.key, option));
 }
 
 bool isRangeRow(const _ListDetailTable& row) {
@@ -88,17 +94,21 @@ int32_t rulesBeforeEnd(const ConstraintHelpTable* rules) {
     return n;
 }
 
-// Checks one list against every rule whose target is one of the editor's keys.
-void checkList(_PagewisePluginContextBlock* context, size_t list, PDEControlTableRef table,
+PagewiseListOptions optionsOf(const _PagewisePluginContextBlock* context, size_t list) {
+    if (list >= context->mainDialogListNameTable.size()) return {};
+    const _ListMainTable& name = context->mainDialogListNameTable[list];
+    return {name.punchOption, name.stapleOption};
+}
+
+// Checks rows of one list against every rule whose target is one of the editor's keys.
+void checkRows(_PagewisePluginContextBlock* context, size_t list, ListRows& rows, PDEControlTableRef table,
                const ConstraintHelpTable* rules, bool keepIndices) {
-    ListRows& rows = context->listEditDialogDetailListTable[list];
-    size_t slots = std::min(rows.size(), static_cast<size_t>(context->maxDetailCount) + 2);
+    PagewiseListOptions options = optionsOf(context, list);
     for (int32_t k = 0; k < rulesBeforeEnd(rules); ++k) {
         const ConstraintRule& rule = rules->rules[k];
         if (!bListEditEntry(rule.target.key, table)) continue;
-        for (size_t r = 0; r < slots; ++r) {
-            _ListDetailTable& row = rows[r];
-            if (!isRangeRow(row) || !PagewiseRuleMatchesRow(rule, row, context->session)) continue;
+        for (_ListDetailTable& row : rows) {
+            if (!isRangeRow(row) || !PagewiseRuleMatchesRow(rule, row, options, context->session)) continue;
             row.conflict = 1;
             if (list < context->mainDialogListNameTable.size()) context->mainDialogListNameTable[list].conflict = 1;
             if (!keepIndices || rule.kind != kCstKindControl) continue;
@@ -109,6 +119,15 @@ void checkList(_PagewisePluginContextBlock* context, size_t list, PDEControlTabl
                 }
         }
     }
+}
+
+// The rows the editor shows and, for a list that prints more than those, the rows that print.
+void checkList(_PagewisePluginContextBlock* context, size_t list, PDEControlTableRef table,
+               const ConstraintHelpTable* rules, bool keepIndices) {
+    ListRows& shown = context->listEditDialogDetailListTable[list];
+    checkRows(context, list, shown, table, rules, keepIndices);
+    ListRows* printed = PagewisePrintedRows(context, list);
+    if (printed && printed != &shown) checkRows(context, list, *printed, table, rules, keepIndices);
 }
 
 std::string aliasOf(ZRSession session, const std::string& key, const std::string& choice) {
@@ -134,11 +153,12 @@ bool bListEditEntry(const std::string& key, PDEControlTableRef table) {
     return false;
 }
 
-bool PagewiseRuleMatchesRow(const ConstraintRule& rule, const _ListDetailTable& row, ZRSession session) {
+bool PagewiseRuleMatchesRow(const ConstraintRule& rule, const _ListDetailTable& row, const PagewiseListOptions& list,
+                            ZRSession session) {
     int32_t n = static_cast<unsigned char>(rule.nConditions);
     if (n > 0 && !rule.conditions) return false;
     bool results[256] = {};  // nConditions is a byte
-    for (int32_t i = 0; i < n; ++i) results[i] = conditionHolds(rule.conditions[i], row, session);
+    for (int32_t i = 0; i < n; ++i) results[i] = conditionHolds(rule.conditions[i], row, list, session);
     return ConstraintExpressionHolds(rule.tokens, rule.nTokens, results, n, TokenDialect::WithNot);
 }
 
@@ -147,6 +167,7 @@ void PagewiseCheckCurrentList(_PagewisePluginContextBlock* context, PDEControlTa
     if (!context || !context->currentRows()) return;
     size_t list = static_cast<size_t>(context->listEditDialogListIndex);
     clearFlags(context->listEditDialogDetailListTable[list], true);
+    if (ListRows* printed = PagewisePrintedRows(context, list)) clearFlags(*printed, true);
     if (list < context->mainDialogListNameTable.size()) context->mainDialogListNameTable[list].conflict = 0;
     checkList(context, list, table, rules, true);
 }
@@ -157,6 +178,7 @@ void PagewiseCheckAllLists(_PagewisePluginContextBlock* context, PDEControlTable
     for (size_t list = 0; list < kPagewiseMaxLists; ++list) {
         if (list < context->mainDialogListNameTable.size()) context->mainDialogListNameTable[list].conflict = 0;
         clearFlags(context->listEditDialogDetailListTable[list], false);
+        if (ListRows* printed = PagewisePrintedRows(context, list)) clearFlags(*printed, false);
     }
     for (size_t list = 0; list < kPagewiseMaxLists; ++list) checkList(context, list, table, rules, false);
 }

@@ -11,8 +11,13 @@ constexpr int32_t kPagewiseMaxAlertItems = 30;
 
 // 1 when a registered control of the table has exactly that key.
 bool bListEditEntry(const std::string& key, PDEControlTableRef table);
-// Whether the rule holds for the row (list's options from nameRow).
-bool PagewiseRuleMatchesRow(const ConstraintRule& rule, const _ListDetailTable& row, ZRSession session);
+// A list's own punch and staple options (PP-PunchOfDlg, PP-StapleOfDlg); empty: the job's.
+struct PagewiseListOptions {
+    std::string punch, staple;
+};
+// Whether the rule holds for the row of a list with those options.
+bool PagewiseRuleMatchesRow(const ConstraintRule& rule, const _ListDetailTable& row, const PagewiseListOptions& list,
+                            ZRSession session);
 
 // The passes over a given table (null: no rules).
 void PagewiseCheckCurrentList(_PagewisePluginContextBlock* context, PDEControlTableRef table,

@@ -1,5 +1,6 @@
 #include "JobOptionWriter.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string_view>
 
@@ -11,6 +12,8 @@
 namespace {
 
 constexpr const char* kNoSet = "NOSET";
+// The filter's own Pagewise group, used when its customisation file names no groups.
+constexpr int kFilterBuiltInEntries = 30;
 
 // A word and what it writes.
 struct Word {
@@ -50,6 +53,12 @@ std::string wordOr(const Word (&table)[N], const std::string& word) {
 
 bool isPaperPrintType(const std::string& p) { return p == "Blank" || p == "Single" || p == "Double" || p == "Same"; }
 
+bool isRangeRow(const _ListDetailTable& row) {
+    return row.valid && row.startPage != kStartPageBody && row.startPage != kStartPageEnd;
+}
+
+bool coverOn(const PagewiseTicket& ticket, const char* key) { return ticket && PagewiseText(ticket(key)) == "True"; }
+
 class EntryWriter {
 public:
     EntryWriter(const PagewiseWriterInput& in, PMPrintSettings settings) : in_(in), settings_(settings) {}
@@ -87,8 +96,9 @@ private:
         return nullptr;
     }
     void media(int entry, const PagewiseTray* tray, const char* secondSideFallback);
-    // The list's own option, else the job's.
-    std::string listOption(const std::string& own, const char* ticketKey) const;
+    std::string listOption(const std::string& own, const char* ticketKey) const {
+        return PagewiseListOption(own, ticketKey, [this](const std::string& key) { return ticket(key.c_str()); });
+    }
     std::string stapleOnRule() const;
     std::string rangeStaple(const std::string& p, const std::string& v) const;
     std::string rangePunch(const std::string& v) const;
@@ -140,13 +150,9 @@ void EntryWriter::cover(int entry, const char*, const char* optionKey, const cha
     _ZRDictionarySetValueBugFix(settings_, name(entry, "PP-PageNumber"), pageText);
 }
 
-std::string EntryWriter::listOption(const std::string& own, const char* ticketKey) const {
-    return !own.empty() ? own : ticket(ticketKey);
-}
-
 std::string EntryWriter::stapleOnRule() const {
     std::string set = ticket("StapleSet");
-    std::string option = set == "False"  ? listOption(in_.listStapleOption, "PP-StapleOption")
+    std::string option = set == "False"  ? listOption(in_.listStapleOption, kPagewiseStapleOptionKey)
                          : set == "True" ? ticket("StapleOption")
                                          : "";
     return throughOr(option, "StapleOption");
@@ -178,7 +184,7 @@ std::string EntryWriter::rangePunch(const std::string& v) const {
     if (v == "Same") return throughOr(ticket("PunchOption"), "PunchOption");
     if (v == "On") {
         std::string set = ticket("PunchSet");
-        std::string option = set == "False"  ? listOption(in_.listPunchOption, "PP-PunchOption")
+        std::string option = set == "False"  ? listOption(in_.listPunchOption, kPagewisePunchOptionKey)
                              : set == "True" ? ticket("PunchOption")
                                              : "";
         return throughOr(option, "PunchOption");
@@ -234,6 +240,13 @@ bool PagewiseIsEntryKey(const std::string& key) {
     return false;
 }
 
+PagewiseTicket PagewiseSessionTicket(ZRSession session) {
+    return [session](const std::string& key) {
+        std::string v = ticketValue(session, key);
+        return v.empty() ? cf::Value() : cf::Value::string(v);
+    };
+}
+
 void _ZRDictionarySetValueBugFix(PMPrintSettings settings, const std::string& key, const std::string& value) {
     std::string hex(value.size() * 2 + 1, '\0');
     ZRCStringEncode(value.data(), hex.data(), static_cast<long>(value.size()));
@@ -259,15 +272,57 @@ void PagewiseWriteJobOptions(const PagewiseWriterInput& in, PMPrintSettings sett
     if (!in.enabled || !in.rows) return;
 
     int covers = 0;
-    if (in.ticket && PagewiseText(in.ticket("FrontCoverPage")) == "True")
-        w.cover(++covers, "FrontCoverPage", "FrontCoverOption", "FrontCoverTray", "F");
-    if (in.ticket && PagewiseText(in.ticket("BackCoverPage")) == "True")
-        w.cover(++covers, "BackCoverPage", "BackCoverOption", "BackCoverTray", "B");
-    for (int r = 0; r < n && static_cast<size_t>(r) < in.rows->size(); ++r) {
+    if (coverOn(in.ticket, "FrontCoverPage")) w.cover(++covers, "FrontCoverPage", "FrontCoverOption", "FrontCoverTray", "F");
+    if (coverOn(in.ticket, "BackCoverPage")) w.cover(++covers, "BackCoverPage", "BackCoverOption", "BackCoverTray", "B");
+    // A list stored whole may hold more rows than MaxValue: its entries still take two digits at most.
+    for (int r = 0; static_cast<size_t>(r) < in.rows->size() && covers + r <= kPagewiseMaxEntries; ++r) {
         const _ListDetailTable& row = (*in.rows)[static_cast<size_t>(r)];
-        if (!row.valid || row.startPage == kStartPageBody || row.startPage == kStartPageEnd) continue;
+        if (!isRangeRow(row)) continue;
         w.range(covers + r, row);
     }
+}
+
+int PagewiseEntriesNeeded(const ListRows& rows, const PagewiseTicket& ticket) {
+    int covers = (coverOn(ticket, "FrontCoverPage") ? 1 : 0) + (coverOn(ticket, "BackCoverPage") ? 1 : 0);
+    return covers + static_cast<int>(std::count_if(rows.begin(), rows.end(), isRangeRow));
+}
+
+int PagewiseFilterEntryCount(const cf::Value& entry) {
+    cf::Value groups = CFDictionaryGetValueWithType(entry, "PDL_Compornents", kZRTypeDictionary);
+    if (groups.isNull()) return -1;
+    cf::Value rules = CFDictionaryGetValueWithType(groups, "Pagewise", kZRTypeDictionary);
+    // The filter takes the option names of its groups from "Reserve", walking
+    // them until a group without names; without "Reserve" its own table names
+    // PP-Enable_01 to PP-Enable_30.
+    cf::Value reserve = CFDictionaryGetValueWithType(entry, "Reserve", kZRTypeDictionary);
+    cf::Value order = CFDictionaryGetValueWithType(reserve, "PDEName", kZRTypeArray);
+    cf::Value listed = CFDictionaryGetValueWithType(reserve, "JobTicketName", kZRTypeDictionary);
+    cf::Value names;
+    for (size_t g = 0; g < order.count(); ++g) {
+        std::string group = PagewiseText(order.at(g));
+        cf::Value those = group.empty() ? cf::Value() : CFDictionaryGetValueWithType(listed, group.c_str(), kZRTypeArray);
+        if (those.count() == 0) break;
+        if (group == "Pagewise") {
+            names = those;
+            break;
+        }
+    }
+    auto named = [&](int number, const std::string& key) {
+        if (order.isNull()) return number <= kFilterBuiltInEntries;
+        for (size_t i = 0; i < names.count(); ++i)
+            if (PagewiseText(names.at(i)) == key) return true;
+        return false;
+    };
+    int n = 0;
+    while (n < kPagewiseMaxEntries) {
+        char key[32];
+        snprintf(key, sizeof key, "PP-Enable_%02d", n + 1);
+        cf::Value rule = CFDictionaryGetValueWithType(rules, key, kZRTypeDictionary);
+        if (!named(n + 1, key) || PagewiseText(CFDictionaryGetValueWithType(rule, "PDL_Type", kZRTypeString)) != "PJL")
+            break;
+        ++n;
+    }
+    return n;
 }
 
 int _ListEditSaveDataJobTicket(_PagewisePluginContextBlock* context, PDEControlTableRef, PMPrintSettings settings) {
@@ -282,18 +337,16 @@ int _ListEditSaveDataJobTicket(_PagewisePluginContextBlock* context, PDEControlT
     PagewiseWriterInput in;
     in.maxDetailCount = context->maxDetailCount;
     in.enabled = context->listEditEnableOverall != 0;
-    in.rows = context->currentRows();
+    int64_t list = context->listEditDialogListIndex;
+    in.rows = list < 0 ? nullptr : PagewisePrintedRows(context, static_cast<size_t>(list));
     in.trays = &trays;
     in.pjlArgument = CFDictionaryGetValueWithType(section, "PjlArgument", kZRTypeDictionary);
     in.stapleOptionEnable = staple.asBoolean().value_or(false);
-    if (const _ListMainTable* list = context->currentNameRow()) {
-        in.listPunchOption = list->punchOption;
-        in.listStapleOption = list->stapleOption;
+    if (const _ListMainTable* name = context->currentNameRow()) {
+        in.listPunchOption = name->punchOption;
+        in.listStapleOption = name->stapleOption;
     }
-    in.ticket = [session](const std::string& key) {
-        std::string v = ticketValue(session, key);
-        return v.empty() ? cf::Value() : cf::Value::string(v);
-    };
+    in.ticket = PagewiseSessionTicket(session);
     PagewiseWriteJobOptions(in, settings);
     return 0;
 }

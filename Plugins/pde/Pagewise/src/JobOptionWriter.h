@@ -23,6 +23,8 @@ void PagewiseRefreshTrayRecord(_PagewisePluginContextBlock* context);
 
 // A job-ticket value by key; null when the job has none.
 using PagewiseTicket = std::function<cf::Value(const std::string&)>;
+// The session's job ticket as a PagewiseTicket.
+PagewiseTicket PagewiseSessionTicket(ZRSession session);
 
 struct PagewiseWriterInput {
     uint16_t maxDetailCount = kPagewiseDefaultMaxDetail;
@@ -38,6 +40,14 @@ struct PagewiseWriterInput {
 
 // Whether key is a numbered key of the writer's entries (PP-Enable_01, PP-PageNumber_12, ...).
 bool PagewiseIsEntryKey(const std::string& key);
+
+// Entry numbers have two digits: 01 to 99.
+constexpr int kPagewiseMaxEntries = 99;
+// The entries a list prints with: one per cover the job has, one per range row.
+int PagewiseEntriesNeeded(const ListRows& rows, const PagewiseTicket& ticket);
+// How many entries, from 01 on, the filter's customisation file (entry) turns
+// into PJL; -1 when it has no per-page rules at all.
+int PagewiseFilterEntryCount(const cf::Value& entry);
 
 // Writes the entries; the numbered keys of an earlier write go first.
 void PagewiseWriteJobOptions(const PagewiseWriterInput& input, PMPrintSettings settings);

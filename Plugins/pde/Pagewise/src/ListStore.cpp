@@ -104,6 +104,7 @@ void fillNameTable(_PagewisePluginContextBlock* context, const std::vector<Usabl
         _ListMainTable& row = context->mainDialogListNameTable[i];
         row.listName = lists[i].name;
         row.rowsCut = lists[i].cut ? 1 : 0;
+        row.storedRows = lists[i].whole;
         row.punchOption = optionOrDefault(lists[i].entry, kPunchOfDlgKey, "PP-PunchOption", context->session);
         row.stapleOption = optionOrDefault(lists[i].entry, kStapleOfDlgKey, "PP-StapleOption", context->session);
     }
@@ -119,6 +120,14 @@ cf::MutableArray entriesOf(const std::vector<UsableList>& lists) {
     cf::MutableArray out;
     for (const UsableList& l : lists) out.append(l.entry);
     return out;
+}
+
+// Body first, then the ranges by their first page, End last.
+void sortByStartPage(ListRows* rows) {
+    size_t k = rows->size();
+    for (size_t i = 0; i + 1 < k; ++i)
+        for (size_t j = i + 1; j < k; ++j)
+            if ((*rows)[i].startPage > (*rows)[j].startPage) std::swap((*rows)[i], (*rows)[j]);
 }
 
 void clearRow(_ListDetailTable* row) {
@@ -175,7 +184,7 @@ int64_t _GetMaxArrayCount(const cf::Value& list) {
 }
 
 bool PagewiseLoadStoredList(_PagewisePluginContextBlock* context, const cf::Value& list, ListRows* rows,
-                            int64_t* count, bool* cut) {
+                            int64_t* count, bool* cut, ListRows* whole) {
     if (!list.is(cf::Type::Dictionary) || !rows) return false;
     int64_t n = _GetMaxArrayCount(list);
     if (n < 2) return false;
@@ -213,14 +222,10 @@ bool PagewiseLoadStoredList(_PagewisePluginContextBlock* context, const cf::Valu
     }
 
     // The range rows in stored order, each checked as the editor checks a row
-    // it leaves; the filter never gets a row without its pages.
+    // it leaves; the filter never gets a row without its pages. A list with
+    // more rows than entries can be numbered never prints whole: one past that tells.
     ListRows kept{loaded.front()};
-    bool more = false;
-    for (int64_t i = 1; i + 1 < n; ++i) {
-        if (static_cast<int64_t>(kept.size()) - 1 >= context->maxDetailCount) {
-            more = true;
-            break;
-        }
+    for (int64_t i = 1; i + 1 < n && kept.size() <= static_cast<size_t>(kPagewiseMaxEntries) + 1; ++i) {
         _ListDetailTable row = loaded[static_cast<size_t>(i)];
         int32_t error = 0;
         PageNumListRef pages = PagewiseParsePages(row.pageText, &kPagewisePageRule, session, &error, nullptr);
@@ -235,13 +240,18 @@ bool PagewiseLoadStoredList(_PagewisePluginContextBlock* context, const cf::Valu
         kept.back().pageText = normalised;
         kept.back().startPage = MyBrowserGetStartPage(cf::Value::string(normalised), session);
     }
+    // The rows shown are the first MaxValue of them; a longer list also keeps all of them, for printing.
+    bool more = kept.size() - 1 > context->maxDetailCount;
+    if (whole) whole->clear();
+    if (more && whole) {
+        *whole = kept;
+        whole->push_back(loaded.back());
+        sortByStartPage(whole);
+    }
+    kept.resize(std::min<size_t>(kept.size(), static_cast<size_t>(context->maxDetailCount) + 1));
     kept.push_back(loaded.back());
-
-    // Order by start page: Body first, then the ranges, End last.
+    sortByStartPage(&kept);
     size_t k = kept.size();
-    for (size_t i = 0; i + 1 < k; ++i)
-        for (size_t j = i + 1; j < k; ++j)
-            if (kept[i].startPage > kept[j].startPage) std::swap(kept[i], kept[j]);
     kept.resize(static_cast<size_t>(context->maxDetailCount) + 3);
     *rows = std::move(kept);
     if (count) *count = static_cast<int64_t>(k);
@@ -254,7 +264,7 @@ std::vector<UsableList> UsableLists(_PagewisePluginContextBlock* context, const 
     for (size_t i = 0; i < array.count(); ++i) {
         UsableList l;
         cf::Value entry = array.at(i);
-        if (!PagewiseLoadStoredList(context, entry, &l.rows, &l.count, &l.cut)) continue;
+        if (!PagewiseLoadStoredList(context, entry, &l.rows, &l.count, &l.cut, &l.whole)) continue;
         l.name = PagewiseText(CFDictionaryGetValueWithType(entry, kNameKey, kZRTypeString));
         if (l.name.empty() || nameTaken(lists, l.name)) {
             int64_t number = static_cast<int64_t>(i) + 1;

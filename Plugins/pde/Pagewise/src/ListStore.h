@@ -10,7 +10,8 @@
 // Stored rows are checked at loading as the editor checks typed ones: a row
 // whose pages do not parse or meet an earlier row's is left out whole. A list
 // with more range rows than MaxValue shows its first ones; its dictionary
-// stays in the file as it is until the user saves that list.
+// stays in the file as it is until the user saves that list, and until then
+// it prints with all its rows.
 #pragma once
 
 #include "PagewiseContext.h"
@@ -22,14 +23,16 @@ struct UsableList {
     ListRows rows;
     int64_t count = 0;
     bool cut = false;  // more range rows are stored than the rows show
+    ListRows whole;    // then: all of them, Body to End, as they print
 };
 
 // The row count of a stored list: the longest of its row arrays.
 int64_t _GetMaxArrayCount(const cf::Value& list);
 // Loads one stored list into rows (maxDetailCount + 3 of them); false when it is broken.
-// cut, when given, says whether range rows beyond maxDetailCount were left out.
+// cut, when given, says whether range rows beyond maxDetailCount were left out;
+// whole, when given, then takes every row of the list (else it is emptied).
 bool PagewiseLoadStoredList(_PagewisePluginContextBlock* context, const cf::Value& list, ListRows* rows,
-                            int64_t* count, bool* cut = nullptr);
+                            int64_t* count, bool* cut = nullptr, ListRows* whole = nullptr);
 std::vector<UsableList> UsableLists(_PagewisePluginContextBlock* context, const cf::Value& array);
 
 int MyMainBrowserLoadDataArgument(cf::Value* selectedName, _PagewisePluginContextBlock* context,

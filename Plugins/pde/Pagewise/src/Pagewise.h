@@ -109,6 +109,8 @@ private:
     int32_t selectedList();
     void selectList(int32_t row);
     void showCurrentList();
+    bool askToPrint(const std::string& text, const char* key);
+    bool askWhenNotWhole(size_t list);
     void takeChosenList();
     void takeSelection(int32_t row);
     void prepareNewList();

@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "common/CFUtilities.h"
+#include "pde/JobTicket.h"
 #include "pde/Localization.h"
 #include "pde/SettingsFiles.h"
 
@@ -21,6 +22,27 @@ _ListMainTable* _PagewisePluginContextBlock::currentNameRow() {
 int64_t* _PagewisePluginContextBlock::currentCount() {
     if (listEditDialogListIndex < 0 || listEditDialogListIndex >= kPagewiseListTables) return nullptr;
     return &listEditDialogDetailListCount[static_cast<size_t>(listEditDialogListIndex)];
+}
+
+ListRows* PagewisePrintedRows(_PagewisePluginContextBlock* context, size_t list) {
+    if (!context || list >= context->listEditDialogDetailListTable.size()) return nullptr;
+    if (list < context->mainDialogListNameTable.size()) {
+        _ListMainTable& name = context->mainDialogListNameTable[list];
+        if (name.rowsCut && !name.storedRows.empty()) return &name.storedRows;
+    }
+    ListRows& rows = context->listEditDialogDetailListTable[list];
+    return rows.empty() ? nullptr : &rows;
+}
+
+std::string PagewiseListOption(const std::string& own, const std::string& key, const PagewiseJobText& job) {
+    return !own.empty() ? own : job ? job(key) : std::string();
+}
+
+PagewiseJobText PagewiseTicketText(ZRSession session) {
+    return [session](const std::string& key) {
+        cf::Value v;
+        return PDECustomGetJobTicketPPDDict(session, key, &v) == 0 ? PagewiseText(v) : std::string();
+    };
 }
 
 uint16_t PagewiseMaxDetailCount(const cf::Value& section) {

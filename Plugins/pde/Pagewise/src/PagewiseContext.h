@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,15 +30,6 @@ constexpr int16_t kStartPageBody = -1;
 constexpr int16_t kStartPageNewRow = 10000;
 constexpr int16_t kStartPageEnd = 10001;
 
-// One row of the name table.
-struct _ListMainTable {
-    uint8_t conflict = 0;
-    std::string listName;  // empty: the row is not used (and ends the used rows)
-    std::string punchOption;
-    std::string stapleOption;
-    uint8_t rowsCut = 0;  // the stored list has more range rows than a list holds here
-};
-
 // One row of a list: the Body row, a range row or the End row.
 struct _ListDetailTable {
     uint8_t valid = 0;
@@ -53,6 +45,17 @@ struct _ListDetailTable {
     _ListDetailTable() { constraintIndex.fill(-1); }
 };
 using ListRows = std::vector<_ListDetailTable>;
+
+// One row of the name table.
+struct _ListMainTable {
+    uint8_t conflict = 0;
+    std::string listName;  // empty: the row is not used (and ends the used rows)
+    std::string punchOption;
+    std::string stapleOption;
+    uint8_t rowsCut = 0;  // the stored list has more range rows than a list holds here
+    // A cut list prints as stored until the user saves it: all its rows, Body to End.
+    ListRows storedRows;
+};
 
 // The job's own preview state, captured when the editor opens.
 struct _ListEditPaperViewTable {
@@ -96,6 +99,20 @@ struct _PagewisePluginContextBlock {
 void PagewiseContextInitialize(_PagewisePluginContextBlock* context, ZRSession session);
 // MaxValue of the "ListEdit"/"PP-Enable" section; below 1 or not a number gives 30, capped.
 uint16_t PagewiseMaxDetailCount(const cf::Value& section);
+
+// The rows list prints with: the row table, or every stored row of a list the table holds cut.
+ListRows* PagewisePrintedRows(_PagewisePluginContextBlock* context, size_t list);
+
+// The ticket keys of a list's punch and staple options, as their dialogs set them.
+constexpr const char* kPagewisePunchOptionKey = "PP-PunchOption";
+constexpr const char* kPagewiseStapleOptionKey = "PP-StapleOption";
+// A job-ticket text by key; empty when the job has none.
+using PagewiseJobText = std::function<std::string(const std::string&)>;
+// The punch or staple option (key one of the two above) a list's rows print
+// with: the list's own (PP-PunchOfDlg, PP-StapleOfDlg), else the job's.
+std::string PagewiseListOption(const std::string& own, const std::string& key, const PagewiseJobText& job);
+// The session's job-ticket texts.
+PagewiseJobText PagewiseTicketText(ZRSession session);
 
 // The text of a string value; empty for anything else.
 std::string PagewiseText(const cf::Value& value);

@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "ConstraintEvaluator.h"
+#include "JobOptionWriter.h"
 #include "ListStore.h"
 #include "Pagewise.h"
 #include "pde/Alerts.h"
@@ -183,12 +184,36 @@ bool PagewiseMain1M::CMShouldPrint() {
     if (!mDialogData->listEditEnableOverall) return true;
     int64_t index = mDialogData->listEditDialogListIndex;
     if (index < 0 || index >= PagewiseListCount(mDialogData)) return true;
+    if (!askWhenNotWhole(static_cast<size_t>(index))) return false;
     if (!mDialogData->mainDialogListNameTable[static_cast<size_t>(index)].conflict) return true;
-    std::string warning = PagewiseLocalized(mDialogData->session, "PagewiseMain1MOnOK");
-    if (warning == "PagewiseMain1MOnOK") return true;  // no text: nothing to ask
-    return MyShowAlertForActEvtArgument(2, cf::Value::string(warning), cf::Value(), 2, 1, mDialogData->okButtonString,
-                                        mDialogData->canselButtonString, cf::Value(), 0,
-                                        mDialogData->session) != 0;
+    return askToPrint(PagewiseLocalized(mDialogData->session, "PagewiseMain1MOnOK"), "PagewiseMain1MOnOK");
+}
+
+// OK and Cancel on text; false when the user cancels. Without the text: true.
+bool PagewiseMain1M::askToPrint(const std::string& text, const char* key) {
+    if (text == key) return true;  // no text: nothing to ask
+    return MyShowAlertForActEvtArgument(2, cf::Value::string(text), cf::Value(), 2, 1, mDialogData->okButtonString,
+                                        mDialogData->canselButtonString, cf::Value(), 0, mDialogData->session) != 0;
+}
+
+// A list that needs more entries (its rows and the job's covers) than the
+// filter turns into PJL cannot print whole: say so before it prints.
+bool PagewiseMain1M::askWhenNotWhole(size_t list) {
+    const ListRows* rows = PagewisePrintedRows(mDialogData, list);
+    if (!rows) return true;
+    ZRSession session = mDialogData->session;
+    int needed = PagewiseEntriesNeeded(*rows, PagewiseSessionTicket(session));
+    int taken = PagewiseFilterEntryCount(
+        MyEntryPListCreateCustomDictionaryArgument(PDECoreGetPPDProductNameArgument(session), session));
+    int limit = taken < 0 ? kPagewiseMaxEntries : std::min(taken, kPagewiseMaxEntries);
+    if (needed <= limit) return true;
+    const char* key = "PagewiseMain1M_TooManyRows";
+    std::string text = PagewiseLocalized(session, key);
+    if (size_t at = text.find("%@"); at != std::string::npos)
+        text.replace(at, 2, mDialogData->mainDialogListNameTable[list].listName);
+    for (int number : {needed, limit})
+        if (size_t at = text.find("%d"); at != std::string::npos) text.replace(at, 2, std::to_string(number));
+    return askToPrint(text, key);
 }
 
 int32_t PagewiseMain1M::numberOfRowsInTableView(pde::TableView*) { return PagewiseListCount(mDialogData); }

@@ -46,15 +46,20 @@ void* PagewisePlugin::CMInitialize() {
 
 bool PagewisePlugin::CMShouldPrint() {
     auto* pane = dynamic_cast<PagewiseMain1M*>(oPagewise1M.get());
-    bool answer = pane ? pane->CMShouldPrint() : true;
     PagewiseRefreshTrayRecord(&myContext);
+    // A pane never shown takes the job's setting and list first: the question at Print is about what prints.
+    bool jobSays = true;
     if (pane && !pane->mShown) {
         cf::Value setting;
-        if (PDECustomGetJobTicketPPDDict(myContext.session, "PagewiseSetting", &setting) != 0) return answer;
-        myContext.listEditEnableOverall =
-            setting.is(cf::Type::String) && PagewiseEqualNoCase(*setting.asString(), "True") ? 1 : 0;
-        pane->postRestoreValues();
+        jobSays = PDECustomGetJobTicketPPDDict(myContext.session, "PagewiseSetting", &setting) == 0;
+        if (jobSays) {
+            myContext.listEditEnableOverall =
+                setting.is(cf::Type::String) && PagewiseEqualNoCase(*setting.asString(), "True") ? 1 : 0;
+            pane->postRestoreValues();
+        }
     }
+    bool answer = pane ? pane->CMShouldPrint() : true;
+    if (!jobSays) return answer;
     PMPrintSettings settings = PDECoreGetPrintSettingZRDictionary(myContext.session);
     if (!settings) return answer;
     // The numbered options are written whatever the pane answers.

@@ -1,6 +1,7 @@
 // The numbered job options of a list: covers first, then the range rows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 #include "JobOptionWriter.h"
@@ -64,7 +65,7 @@ protected:
     }
     // The list: Body, the given ranges, End, unused slots.
     void List(std::vector<_ListDetailTable> ranges) {
-        rows.assign(33, _ListDetailTable());
+        rows.assign(std::max<size_t>(33, ranges.size() + 2), _ListDetailTable());
         rows[0].valid = 1;
         rows[0].startPage = kStartPageBody;
         rows[0].printTypeValue = "Single";
@@ -185,6 +186,73 @@ TEST_F(WriterTest, NumberedKeysOfAnEarlierWriteGo) {
     in.enabled = false;
     PagewiseWriteJobOptions(in, &out);
     EXPECT_EQ(out.count(), 32u + 6u) << "off: the enable keys and what is not the writer's";
+}
+
+// A list kept whole past MaxValue prints every row, as far as two digits number them.
+TEST_F(WriterTest, RowsPastMaxValueAreWrittenUpToEntry99) {
+    in.maxDetailCount = 10;
+    ticket = {{"FrontCoverPage", "True"}};
+    struct Case {
+        int ranges;
+        const char* last;  // the key of the last entry written
+        const char* none;  // the first key left out
+    } cases[] = {{12, "PP-PageNumber_13", "PP-PageNumber_14"}, {120, "PP-PageNumber_99", "PP-PageNumber_100"}};
+    for (const Case& c : cases) {
+        std::vector<_ListDetailTable> ranges;
+        for (int page = 1; page <= c.ranges; ++page) ranges.push_back(Range(std::to_string(page), "Double"));
+        List(ranges);
+        Write();
+        EXPECT_NE(Get(c.last), "<none>") << c.ranges;
+        EXPECT_EQ(Get(c.none), "<none>") << c.ranges;
+        EXPECT_EQ(PagewiseEntriesNeeded(rows, in.ticket), c.ranges + 1) << "the rows and the front cover";
+    }
+}
+
+// The entries the filter turns into PJL, as its customisation file names and rules them.
+TEST(FilterEntries, AreCountedAsTheFilterReadsItsFile) {
+    auto rule = [](const char* type) { return cf::Value::dictionary({{"PDL_Type", S(type)}}); };
+    auto rules = [&](int n, int missing = 0) {
+        cf::MutableDictionary d;
+        for (int i = 1; i <= n; ++i) {
+            char key[32];
+            snprintf(key, sizeof key, "PP-Enable_%02d", i);
+            if (i != missing) d.set(key, rule(i == n && missing < 0 ? "PS" : "PJL"));
+        }
+        return d.build();
+    };
+    auto names = [](int n) {
+        cf::MutableArray a;
+        for (int i = 1; i <= n; ++i) {
+            char key[32];
+            snprintf(key, sizeof key, "PP-Enable_%02d", i);
+            a.append(S(key));
+        }
+        return a.build();
+    };
+    auto file = [](cf::Value pagewise, cf::Value reserve) {
+        cf::MutableDictionary d;
+        d.set("PDL_Compornents", cf::Value::dictionary({{"Pagewise", pagewise}}));
+        if (!reserve.isNull()) d.set("Reserve", reserve);
+        return d.build();
+    };
+    auto reserve = [](std::vector<cf::Value> groups, cf::Value listed) {
+        return cf::Value::dictionary({{"PDEName", cf::Value::array(std::move(groups))}, {"JobTicketName", listed}});
+    };
+    struct Case {
+        const char* what;
+        cf::Value entry;
+        int expected;
+    } cases[] = {
+        {"the shipped file", cf::readPropertyList(std::string(ZR_FILTER_CUSTOMIZE_DIR) + "/FilterCustomize.plist"), 32},
+        {"no groups named: the filter's own 30", file(rules(40), cf::Value()), 30},
+        {"five named", file(rules(40), reserve({S("Pagewise")}, cf::Value::dictionary({{"Pagewise", names(5)}}))), 5},
+        {"a rule missing ends the run", file(rules(40, 3), reserve({S("Pagewise")}, cf::Value::dictionary({{"Pagewise", names(40)}}))), 2},
+        {"a PostScript rule is no PJL", file(rules(4, -1), reserve({S("Pagewise")}, cf::Value::dictionary({{"Pagewise", names(4)}}))), 3},
+        {"a group before without names ends the walk",
+         file(rules(40), reserve({S("Output"), S("Pagewise")}, cf::Value::dictionary({{"Pagewise", names(40)}}))), 0},
+        {"no rules at all", cf::Value::dictionary({}), -1},
+    };
+    for (const Case& c : cases) EXPECT_EQ(PagewiseFilterEntryCount(c.entry), c.expected) << c.what;
 }
 
 TEST_F(WriterTest, RangeRowsWithoutCoversStartAtOne) {

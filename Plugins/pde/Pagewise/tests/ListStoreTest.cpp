@@ -282,6 +282,13 @@ TEST_F(ListStoreTest, AListLongerThanMaxValueShowsItsFirstRowsAndIsKeptAsStored)
     EXPECT_EQ(Pages(ctx, 0).at(10), "12");
     EXPECT_EQ(ctx.mainDialogListNameTable[0].rowsCut, 1);
     EXPECT_EQ(ctx.mainDialogListNameTable[1].rowsCut, 0);
+    // Until it is saved, the list prints with every row.
+    const ListRows* printed = PagewisePrintedRows(&ctx, 0);
+    ASSERT_EQ(printed, &ctx.mainDialogListNameTable[0].storedRows);
+    ASSERT_EQ(printed->size(), 14u);
+    for (int page = 1; page <= 12; ++page) EXPECT_EQ((*printed)[static_cast<size_t>(page)].pageText, std::to_string(page));
+    EXPECT_EQ(printed->back().startPage, kStartPageEnd);
+    EXPECT_EQ(PagewisePrintedRows(&ctx, 1), &ctx.listEditDialogDetailListTable[1]);
 
     // Saving another list, reordering and deleting keep Big as it is stored.
     ctx.listEditDialogListIndex = 1;

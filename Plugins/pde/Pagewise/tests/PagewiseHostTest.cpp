@@ -187,21 +187,56 @@ const char kBypassBlank[] = R"(<?xml version="1.0" encoding="UTF-8"?>
 </dict></array></dict></plist>
 )";
 
+// List A prints page 1; list B keeps punch and staple options of its own and
+// has two rows: page 2 two-sided, stapled and punched, page 5 a blank sheet.
+std::string OptionLists(const std::string& select = "") {
+    return std::string(R"(<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0"><dict>
+<key>PagewiseSetting</key><string>True</string>)") +
+           (select.empty() ? "" : "<key>PP-Select</key><string>" + select + "</string>") + R"(
+<key>PP-Array</key><array>
+<dict><key>PP-Name</key><string>A</string>
+<key>PP-PageNumber</key><array><string>Body</string><string>1</string><string>End</string></array></dict>
+<dict><key>PP-Name</key><string>B</string>
+<key>PP-PunchOfDlg</key><string>4holes</string><key>PP-StapleOfDlg</key><string>2Staples</string>
+<key>PP-PageNumber</key><array><string>Body</string><string>2</string><string>5</string><string>End</string></array>
+<key>PP-PrintTypeValue</key><array><string></string><string>Double</string><string>Blank</string><string></string></array>
+<key>PP-StapleValue</key><array><string></string><string>On</string><string>Off</string><string></string></array>
+<key>PP-PunchValue</key><array><string></string><string>On</string><string>Off</string><string></string></array>
+</dict></array></dict></plist>
+)";
+}
+
 class PagewiseConflicts : public PagewiseHost {
 protected:
     testsupport::RunResult HostWithRules(const std::string& script) {
+        return HostWith(kNoStapledBlanks, kBypassBlank, script);
+    }
+    testsupport::RunResult HostWith(const std::string& rules, const std::string& user, const std::string& script,
+                                    const std::string& settings = "") {
         testsupport::run({"/bin/mkdir", "-p", dir.file("pde")});
-        testsupport::writeFile(dir.file("pde") + "/VELORAN 48Q-5t.plist", kNoStapledBlanks);
-        WriteUser(kBypassBlank);
-        testsupport::RunOptions ro;
-        ro.env["HOME"] = dir.path();
-        ro.input = script;
-        return testsupport::run({kHost, "--ppd", kPpd, "--queue", "Office", "--bundle", kPagewise, "--user-prefs",
-                                 dir.file("prefs"), "--admin-prefs", dir.file("admin"), "--pde-plist", dir.file("pde"),
-                                 "--options", dir.file("options.txt")},
-                                ro);
+        testsupport::writeFile(dir.file("pde") + "/VELORAN 48Q-5t.plist", rules);
+        WriteUser(user);
+        std::vector<std::string> more = {"--pde-plist", dir.file("pde")};
+        if (!settings.empty())
+            for (const std::string& arg : Settings(settings)) more.push_back(arg);
+        return Host(script, more);
     }
 };
+
+// A rule on the punch and staple options a list's rows take from their list.
+std::string OptionRule(const char* setKey, const char* optionKey, const char* option) {
+    return std::string(R"(<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0"><dict><key>UIConstraints</key><array><dict>
+<key>Kind</key><integer>1026</integer>
+<key>Conditions</key><array>
+<dict><key>Key</key><string>)") + setKey + R"(</string><key>Value</key><string>On</string><key>Index</key><integer>-1</integer><key>Op</key><integer>1005</integer></dict>
+<dict><key>Key</key><string>)" + optionKey + R"(</string><key>Value</key><string>)" + option + R"(</string><key>Index</key><integer>-1</integer><key>Op</key><integer>1005</integer></dict>
+</array>
+<key>Target</key><dict><key>Key</key><string>)" + setKey + R"(</string><key>Value</key><string>Off</string><key>Index</key><integer>-1</integer><key>Op</key><integer>1008</integer></dict>
+</dict></array></dict></plist>
+)";
+}
 
 TEST_F(PagewiseConflicts, PrintWarnsAboutAListInConflictAndWritesTheRowOff) {
     testsupport::RunResult r = HostWithRules("pane Pagewise\nselect 1001 0\nprint\nalert Cancel\nprint\nalert OK\n");
@@ -211,6 +246,37 @@ TEST_F(PagewiseConflicts, PrintWarnsAboutAListInConflictAndWritesTheRowOff) {
     EXPECT_EQ(Option("PP-Enable_01"), "false") << "the blank sheet from the bypass tray is written off";
     EXPECT_EQ(Option("PP-PageNumber_01"), "32");
     EXPECT_EQ(Option("PP-Enable_02"), "true") << "a printed page may come from there";
+}
+
+// List B punches with 4 holes and staples with 2 staples of its own; its first row punches and staples.
+// In a new session the rules judge what prints: the list's options, not the job's or the PPD's.
+TEST_F(PagewiseConflicts, ARowIsJudgedByItsListsOwnPunchAndStapleOptions) {
+    struct Case {
+        const char* setKey;
+        const char* optionKey;
+        const char* ruled;     // the option the rule forbids
+        const char* settings;  // besides the list
+        const char* script;
+        const char* enable;    // PP-Enable_01 afterwards
+    } cases[] = {
+        {"PP-PunchSet", "PP-PunchOption", "4holes", "", "print\nalert OK\n", "false"},
+        {"PP-StapleSet", "PP-StapleOption", "2Staples", "", "pane Pagewise\nshow\nprint\nalert OK\n", "false"},
+        // The job's options of an earlier dialog do not stand for the list's own.
+        {"PP-PunchSet", "PP-PunchOption", "2holes", " PP-PunchOption=2holes", "print\n", "true"},
+        {"PP-StapleSet", "PP-StapleOption", "1StapleLeft", " PP-StapleOption=1StapleLeft", "print\n", "true"},
+    };
+    for (const Case& c : cases) {
+        testsupport::RunResult r = HostWith(OptionRule(c.setKey, c.optionKey, c.ruled), OptionLists(), c.script,
+                                            std::string("PagewiseSetting=True PagewiseListName=B") + c.settings);
+        std::string what = std::string(c.ruled) + " / " + c.script;
+        ASSERT_EQ(r.exitCode, 0) << what << r.err << r.out;
+        EXPECT_EQ(Option("PP-Enable_01"), c.enable) << what;
+        EXPECT_EQ(r.out.find("alert: Some pages of the selected list") != std::string::npos,
+                  std::string(c.enable) == "false")
+            << what << "\n" << r.out;
+        EXPECT_EQ(Option("PP-Enable_02"), "true") << "the row that neither punches nor staples";
+    }
+    EXPECT_EQ(Option("PP-StapleSet_01"), "DOUBLE") << "and what prints is the list's own";
 }
 
 TEST_F(PagewiseConflicts, TheEditorsAlertAppliesWhatTheRuleAsksFor) {
@@ -285,26 +351,6 @@ TEST_F(PagewiseHost, ThePanesButtonsFollowTheSelectionAndTheNumberOfLists) {
 }  // namespace
 
 namespace {
-
-// List A prints page 1; list B keeps punch and staple options of its own and
-// has two rows: page 2 two-sided, stapled and punched, page 5 a blank sheet.
-std::string OptionLists(const std::string& select = "") {
-    return std::string(R"(<?xml version="1.0" encoding="UTF-8"?>
-<plist version="1.0"><dict>
-<key>PagewiseSetting</key><string>True</string>)") +
-           (select.empty() ? "" : "<key>PP-Select</key><string>" + select + "</string>") + R"(
-<key>PP-Array</key><array>
-<dict><key>PP-Name</key><string>A</string>
-<key>PP-PageNumber</key><array><string>Body</string><string>1</string><string>End</string></array></dict>
-<dict><key>PP-Name</key><string>B</string>
-<key>PP-PunchOfDlg</key><string>4holes</string><key>PP-StapleOfDlg</key><string>2Staples</string>
-<key>PP-PageNumber</key><array><string>Body</string><string>2</string><string>5</string><string>End</string></array>
-<key>PP-PrintTypeValue</key><array><string></string><string>Double</string><string>Blank</string><string></string></array>
-<key>PP-StapleValue</key><array><string></string><string>On</string><string>Off</string><string></string></array>
-<key>PP-PunchValue</key><array><string></string><string>On</string><string>Off</string><string></string></array>
-</dict></array></dict></plist>
-)";
-}
 
 TEST_F(PagewiseHost, TheJobsListPrintsWhetherThePaneIsShownOrNot) {
     struct Case {
@@ -463,6 +509,54 @@ TEST_F(PagewiseHost, LongRangesAreOneRangeEach) {
     }
 }
 
+// A stored list of Body, the single pages 1 to n and End.
+std::string PagesList(const std::string& name, int n) {
+    std::string pages = "<string>Body</string>";
+    for (int page = 1; page <= n; ++page) pages += "<string>" + std::to_string(page) + "</string>";
+    return "<dict><key>PP-Name</key><string>" + name + "</string><key>PP-PageNumber</key><array>" + pages +
+           "<string>End</string></array></dict>";
+}
+
+// The shipped files: lists hold 30 rows, the filter takes 32 entries, covers included.
+TEST_F(PagewiseHost, AStoredListPrintsWholeWhenTheFilterTakesItElsePrintAsks) {
+    struct Case {
+        int rows;
+        const char* covers;  // settings of the job
+        const char* script;
+        const char* alert;   // the numbers the alert gives; null: none
+        const char* last;    // the last entry's key and its pages (hex), when it prints
+        const char* pages;
+    } cases[] = {
+        {31, "", "print\n", nullptr, "PP-PageNumber_31", "3331"},
+        {30, " FrontCoverPage=True BackCoverPage=True", "print\n", nullptr, "PP-PageNumber_32", "3330"},
+        {31, " FrontCoverPage=True BackCoverPage=True", "print\nalert Cancel\n", "make 33 per-page settings, but only 32",
+         nullptr, nullptr},
+        {31, " FrontCoverPage=True", "pane Pagewise\nshow\nprint\n", nullptr, "PP-PageNumber_32", "3331"},
+        {40, "", "pane Pagewise\nshow\nprint\nalert OK\n", "make 40 per-page settings, but only 32", "PP-PageNumber_40",
+         "3430"},
+    };
+    for (const Case& c : cases) {
+        WriteUser("<plist version=\"1.0\"><dict><key>PP-Array</key><array>" + PagesList("Long", c.rows) +
+                  "</array></dict></plist>");
+        testsupport::run({"/bin/rm", "-f", dir.file("options.txt")});
+        testsupport::RunResult r = Host(c.script, Settings(std::string("PagewiseSetting=True PagewiseListName=Long") + c.covers));
+        ASSERT_EQ(r.exitCode, c.last ? 0 : 2) << r.err << r.out;  // 2: the print was cancelled
+        std::string what = std::to_string(c.rows) + c.covers + " / " + c.script;
+        if (c.alert) {
+            EXPECT_NE(r.out.find("alert: The list \"Long\" and the document's covers " + std::string(c.alert)),
+                      std::string::npos)
+                << what << "\n" << r.out;
+        } else {
+            EXPECT_EQ(r.out.find("alert:"), std::string::npos) << what << "\n" << r.out;
+        }
+        if (c.last) {
+            EXPECT_EQ(Option(c.last), c.pages) << what;
+        } else {
+            EXPECT_NE(r.out.find("the print was cancelled"), std::string::npos) << what << "\n" << r.out;
+        }
+    }
+}
+
 // A list of twelve range rows, stored while MaxValue was larger.
 TEST_F(PagewiseHost, AListLongerThanMaxValueStaysInTheFileUntilItIsSaved) {
     cf::Value info = cf::readPropertyList(std::string(ZR_CUSTOM_INFO_DIR) + "/VELORAN 48Q-5t.plist");
@@ -501,11 +595,16 @@ TEST_F(PagewiseHost, AListLongerThanMaxValueStaysInTheFileUntilItIsSaved) {
         ASSERT_EQ(stored.count(), 2u) << c.script;
         EXPECT_EQ(stored.at(0).get("PP-Name"), cf::Value::string("Big"));
         EXPECT_EQ(stored.at(0).get("PP-PageNumber").count(), c.storedRows) << c.script;
+        EXPECT_EQ(r.out.find("document's covers make"), std::string::npos) << "the filter takes twelve\n" << r.out;
+        EXPECT_EQ(Option("PP-PageNumber_10"), "3130");
         if (c.storedRows == 14) {
             EXPECT_EQ(stored.at(0), big) << "untouched";
+            EXPECT_EQ(Option("PP-PageNumber_12"), "3132") << "kept as stored, it prints whole";
+            EXPECT_EQ(Option("PP-Enable_12"), "true");
+        } else {
+            EXPECT_EQ(Option("PP-Enable_11"), "false") << "saved, it holds ten rows";
+            EXPECT_EQ(Option("PP-PageNumber_11"), "<none>");
         }
-        EXPECT_EQ(Option("PP-PageNumber_10"), "3130") << "the rows a list holds here print";
-        EXPECT_EQ(Option("PP-Enable_11"), "false");
         EXPECT_EQ(Option("PP-Enable_13"), "<none>") << "MaxValue 10: entries 01 to 12";
     }
     EXPECT_EQ(cf::readPropertyList(userFile()).get("PP-Array").at(1).get("PP-PageNumber").at(1),
