@@ -9,6 +9,7 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -267,6 +268,30 @@ TEST(PdeHost, HelpDocumentsTheFoldersAndThePictureAction) {
     for (const char* word : {"--custom-info DIR", "--pde-plist DIR", "--customize FILE", "--pictures DIR",
                              "picture CONTROL FILE", "mode 0600", "warning"})
         EXPECT_NE(r.out.find(word), std::string::npos) << word;
+}
+
+TEST(PdeHost, EveryOptionTheHelpListsTakesTheValueItNames) {
+    testsupport::RunResult help = testsupport::run({kHost, "--help"});
+    ASSERT_EQ(help.exitCode, 0);
+    std::istringstream lines(help.out);
+    size_t seen = 0;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.compare(0, 4, "  --") != 0) continue;
+        std::istringstream entry(line);
+        std::string option, value;
+        entry >> option >> value;
+        if (value.empty() || value.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ") != std::string::npos) continue;
+        ++seen;
+        testsupport::RunResult r = testsupport::run({kHost, option});
+        EXPECT_EQ(r.exitCode, 1) << option;
+        EXPECT_NE(r.err.find("pde-host: " + option + " needs a value"), std::string::npos) << r.err;
+    }
+    EXPECT_GT(seen, 0u);
+
+    EXPECT_EQ(testsupport::run({kHost, "-h"}).out, help.out);
+    testsupport::RunResult r = testsupport::run({kHost, "one.script", "two.script"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("pde-host: only one script"), std::string::npos) << r.err;
 }
 
 TEST(PdeHost, ABundleBuiltOutsideTheProjectsCMakeLoads) {

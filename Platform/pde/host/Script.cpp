@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include <ostream>
+#include <sstream>
 
 #include "pde/ControlData.h"
 #include "pde/Drawing.h"
@@ -23,46 +24,6 @@
 #include "pde/Waiting.h"
 
 namespace pdehost {
-
-const char kScriptHelp[] =
-    "Script: one action per line; blank lines and lines starting with # are skipped.\n"
-    "CONTROL is a control ID, the settings key bound to it, or its outlet name in the nib.\n"
-    "Actions go to the front view: the open sub-dialog, else the shown pane.\n"
-    "\n"
-    "  pane NAME             show a pane: a plug-in name (Cover), a panel kind, or NAME:KIND\n"
-    "                        (the shown pane is first hidden and saved into the job)\n"
-    "  set CONTROL VALUE     what a click or an entry does: a check box on or off, a pop-up\n"
-    "                        or radio group by choice keyword or title, a text field to the\n"
-    "                        text (rest of the line, \"quotes\" optional), a stepper up or down,\n"
-    "                        a list to a row (its 0-based number or its text)\n"
-    "  type CONTROL TEXT     type into a text field; editing ends with the next action\n"
-    "  press CONTROL         press a button (or any control that holds no value)\n"
-    "  select CONTROL ROW    click row ROW (0-based) of a list\n"
-    "  enter | escape        press the front dialog's Enter or Escape button\n"
-    "  alert ANSWER          answer the alert that the previous line raised: a button title\n"
-    "                        or its 0-based index; an alert needs it on the very next line\n"
-    "  reset                 the shown pane back to its defaults\n"
-    "  preset FILE           load a preset: job options in cupsParseOptions form\n"
-    "  show                  list the front view's controls as drawn: a value's setting, a\n"
-    "                        label's text, a secure field masked (with the size of a picture\n"
-    "                        one shows)\n"
-    "  summary               print each pane's summary\n"
-    "  detail                print the rows of each detail view\n"
-    "  picture CONTROL FILE  write the picture a picture control of the front view (or a\n"
-    "                        detail view's, by outlet name) shows to FILE as PNG (an error\n"
-    "                        when it shows none)\n"
-    "  print                 press Print: every plug-in is asked, then the job options are\n"
-    "                        written and the dialog closes\n"
-    "  wait cancel [DELAY]   press Cancel in the waiting window that the previous line\n"
-    "                        showed (\"wait: TEXT\" is printed when one shows), at once or\n"
-    "                        DELAY seconds (0 to 60, \"0.3\") into the wait, unless it has\n"
-    "                        ended by then; without this line (or with a bare \"wait\") the\n"
-    "                        wait runs to its end\n"
-    "\n"
-    "A line that opens a sub-dialog runs it modally: the lines after it act on the dialog\n"
-    "until one of them closes it (OK or Cancel). A script that ends with a dialog open, or\n"
-    "an alert without its answer, is an error: nothing waits for a person.\n"
-    "A file the dialog shows the user (a folder to open) is printed as \"show file: PATH\".\n";
 
 namespace {
 
@@ -109,13 +70,6 @@ bool isSecureField(const PDEControlData* d) {
     if (d->kind != kControlKindEditText) return false;
     auto* drawn = dynamic_cast<const pde::DrawnControl*>(d->control);
     return IsSettingsSecretKey(d->key) || (drawn && drawn->secure);
-}
-
-bool isModalCommand(const std::string& command) {
-    for (const char* c : {"set", "type", "press", "select", "enter", "escape", "show", "alert", "wait", "picture"}) {
-        if (command == c) return true;
-    }
-    return false;
 }
 
 }  // namespace
@@ -226,151 +180,301 @@ int32_t ScriptRunner::controlOf(const Line& line, pde::ViewRecord* view) {
     return id;
 }
 
+namespace {
+
+// Where a command may be used, and what it needs.
+enum : unsigned {
+    kPaneOnly = 0,
+    kInDialog = 1,   // also while a sub-dialog is open
+    kNeedsView = 2,  // a front view to act on
+};
+
+// How many words a line needs after its command, from the arguments its usage
+// names: "[...]" is optional; CONTROL is one word, any other last argument is
+// the rest of the line.
+struct Shape {
+    size_t least = 0, most = 0;
+};
+
+Shape shapeOf(const std::string& arguments) {
+    Shape shape;
+    std::istringstream in(arguments);
+    std::string word, last;
+    while (in >> word) {
+        if (word[0] != '[' && shape.least == shape.most) ++shape.least;
+        ++shape.most;
+        last = word;
+    }
+    if (shape.most > 0 && last != "CONTROL") shape.most = SIZE_MAX;
+    return shape;
+}
+
+size_t wordCount(const std::string& text) {
+    std::istringstream in(text);
+    size_t count = 0;
+    for (std::string word; in >> word;) ++count;
+    return count;
+}
+
+}  // namespace
+
+struct ScriptRunner::Command {
+    const char* word;
+    const char* arguments;  // as the usage names them
+    unsigned where;
+    bool (ScriptRunner::*run)(const Line& line, pde::ViewRecord* front);
+    const char* help;       // its lines, for --help
+
+    std::string usage() const { return *arguments ? std::string(word) + " " + arguments : word; }
+};
+
+const ScriptRunner::Command ScriptRunner::kCommands[] = {
+    {"pane", "NAME", kPaneOnly, &ScriptRunner::pane,
+     "show a pane: a plug-in name (Cover), a panel kind, or NAME:KIND\n"
+     "(the shown pane is first hidden and saved into the job)"},
+    {"set", "CONTROL VALUE", kInDialog | kNeedsView, &ScriptRunner::set,
+     "what a click or an entry does: a check box on or off, a pop-up\n"
+     "or radio group by choice keyword or title, a text field to the\n"
+     "text (rest of the line, \"quotes\" optional), a stepper up or down,\n"
+     "a list to a row (its 0-based number or its text)"},
+    {"type", "CONTROL TEXT", kInDialog | kNeedsView, &ScriptRunner::type,
+     "type into a text field; editing ends with the next action"},
+    {"press", "CONTROL", kInDialog | kNeedsView, &ScriptRunner::press,
+     "press a button (or any control that holds no value)"},
+    {"select", "CONTROL ROW", kInDialog | kNeedsView, &ScriptRunner::select, "click row ROW (0-based) of a list"},
+    {"enter", "", kInDialog, &ScriptRunner::enter, "press the front dialog's Enter button"},
+    {"escape", "", kInDialog, &ScriptRunner::escape, "press the front dialog's Escape button"},
+    {"alert", "ANSWER", kInDialog, &ScriptRunner::alert,
+     "answer the alert that the previous line raised: a button title\n"
+     "or its 0-based index; an alert needs it on the very next line"},
+    {"reset", "", kPaneOnly, &ScriptRunner::reset, "the shown pane back to its defaults"},
+    {"preset", "FILE", kPaneOnly, &ScriptRunner::preset, "load a preset: job options in cupsParseOptions form"},
+    {"show", "", kInDialog | kNeedsView, &ScriptRunner::show,
+     "list the front view's controls as drawn: a value's setting, a\n"
+     "label's text, a secure field masked (with the size of a picture\n"
+     "one shows)"},
+    {"summary", "", kPaneOnly, &ScriptRunner::summary, "print each pane's summary"},
+    {"detail", "", kPaneOnly, &ScriptRunner::detail, "print the rows of each detail view"},
+    {"picture", "CONTROL FILE", kInDialog | kNeedsView, &ScriptRunner::picture,
+     "write the picture a picture control of the front view (or a\n"
+     "detail view's, by outlet name) shows to FILE as PNG (an error\n"
+     "when it shows none)"},
+    {"print", "", kPaneOnly, &ScriptRunner::print,
+     "press Print: every plug-in is asked, then the job options are\n"
+     "written and the dialog closes"},
+    {"wait", "[cancel [DELAY]]", kInDialog, &ScriptRunner::wait,
+     "press Cancel in the waiting window that the previous line\n"
+     "showed (\"wait: TEXT\" is printed when one shows), at once or\n"
+     "DELAY seconds (0 to 60, \"0.3\") into the wait, unless it has\n"
+     "ended by then; without this line (or with a bare \"wait\") the\n"
+     "wait runs to its end"},
+};
+
+const ScriptRunner::Command* ScriptRunner::find(const std::string& word) {
+    for (const Command& command : kCommands) {
+        if (word == command.word) return &command;
+    }
+    return nullptr;
+}
+
+bool ScriptRunner::usableInDialog(const std::string& word) {
+    const Command* command = find(word);
+    return command && (command->where & kInDialog);
+}
+
+std::string HelpEntry(const std::string& usage, const std::string& text, size_t column) {
+    std::string entry = "  " + usage;
+    entry += std::string(entry.size() < column ? column - entry.size() : 1, ' ');
+    for (char c : text) entry += c == '\n' ? "\n" + std::string(column, ' ') : std::string(1, c);
+    return entry + "\n";
+}
+
+std::string ScriptHelp() {
+    std::string help =
+        "Script: one action per line; blank lines and lines starting with # are skipped.\n"
+        "CONTROL is a control ID, the settings key bound to it, or its outlet name in the nib.\n"
+        "Actions go to the front view: the open sub-dialog, else the shown pane.\n"
+        "An action's last argument is the rest of the line, except CONTROL, one word; an action\n"
+        "with an argument missing, or with one too many, is an error.\n"
+        "\n";
+    for (const ScriptRunner::Command& command : ScriptRunner::kCommands)
+        help += HelpEntry(command.usage(), command.help, 24);
+    return help +
+           "\n"
+           "A line that opens a sub-dialog runs it modally: the lines after it act on the dialog\n"
+           "until one of them closes it (OK or Cancel). A script that ends with a dialog open, or\n"
+           "an alert without its answer, is an error: nothing waits for a person.\n"
+           "A file the dialog shows the user (a folder to open) is printed as \"show file: PATH\".\n";
+}
+
 bool ScriptRunner::execute(const Line& line) {
-    const std::string& c = line.command;
-    std::string why;
     if (dialog_->IsClosed()) {
         fail(line, "the print dialog is closed");
         return false;
     }
     pde::ViewRecord* front = dialog_->FrontView();
-    bool modal = front && front != dialog_->ShownPane();
-    if (modal && !isModalCommand(c)) {
-        fail(line, "\"" + c + "\" cannot be used while a dialog is open");
+    if (front && front != dialog_->ShownPane() && !usableInDialog(line.command)) {
+        fail(line, "\"" + line.command + "\" cannot be used while a dialog is open");
         return false;
     }
-    if (c == "pane") {
-        std::string name = line.rest, kind = "Main";
-        if (size_t colon = name.find(':'); colon != std::string::npos) {
-            kind = name.substr(colon + 1);
-            name = name.substr(0, colon);
-        }
-        std::string plugin;
-        for (const pde::PluginInfo& p : dialog_->Plugins()) {
-            if (p.pluginName == name || p.panelKind == name) plugin = p.pluginName;
-        }
-        for (pde::ViewRecord* pane : dialog_->Panes()) {
-            pde::ViewInfo info = dialog_->Info(pane);
-            if (info.pluginName != plugin || info.kind != kind) continue;
-            if (dialog_->ShowPane(pane, &why) != 0) fail(line, why);
-            return error_.empty();
-        }
-        fail(line, "no pane \"" + line.rest + "\"");
+    const Command* command = find(line.command);
+    if (!command) {
+        fail(line, "unknown action \"" + line.command + "\"");
         return false;
     }
-    if (c == "select") {
-        if (!front) {
-            fail(line, "no pane is shown");
-            return false;
-        }
-        int32_t id = controlOf(line, front);
-        if (id == 0) return false;
-        char* end = nullptr;
-        long row = strtol(line.value.c_str(), &end, 10);
-        if (line.value.empty() || *end != '\0' || row < 0 || row > INT32_MAX) {
-            fail(line, "a row is a number from 0");
-            return false;
-        }
-        if (dialog_->SelectRow(front, id, static_cast<int32_t>(row), &why) != 0) fail(line, why);
-        return error_.empty();
-    }
-    if (c == "set" || c == "type" || c == "press") {
-        if (!front) {
-            fail(line, "no pane is shown");
-            return false;
-        }
-        int32_t id = controlOf(line, front);
-        if (id == 0) return false;
-        int r = c == "set"    ? dialog_->SetControl(front, id, line.value, &why)
-                : c == "type" ? dialog_->TypeText(front, id, line.value, &why)
-                              : dialog_->Press(front, id, &why);
-        if (r != 0) fail(line, why);
-        return error_.empty();
-    }
-    if (c == "enter" || c == "escape") {
-        if (dialog_->PressKey(front, c == "enter", &why) != 0) fail(line, why);
-        return error_.empty();
-    }
-    if (c == "alert") {
-        fail(line, "no alert is shown");
+    if (!takesArguments(*command, line)) return false;
+    if ((command->where & kNeedsView) && !front) {
+        fail(line, "no pane is shown");
         return false;
     }
-    if (c == "wait") {
-        fail(line, "no wait is shown");
-        return false;
-    }
-    if (c == "reset") {
-        if (dialog_->ResetPane(front, &why) != 0) fail(line, front ? why : "no pane is shown");
-        return error_.empty();
-    }
-    if (c == "preset") {
-        std::string text, problem;
-        if (!ReadScriptFile(line.rest, kMaxPresetBytes, &text, &problem)) {
-            fail(line, "cannot read the preset " + line.rest + ": " + problem);
-            return false;
-        }
-        dialog_->LoadPreset(pde::ParseJobOptions(text));
-        return true;
-    }
-    if (c == "show") {
-        if (!front) {
-            fail(line, "no pane is shown");
-            return false;
-        }
-        show(front);
-        return true;
-    }
-    if (c == "picture") {
-        if (!front) {
-            fail(line, "no pane is shown");
-            return false;
-        }
-        const pde::Control* control = detailControl(line.control);
-        if (!control) {
-            int32_t id = controlOf(line, front);
-            if (id == 0) return false;
-            PDEControlDataRef data = PDEControlDataGetByID(dialog_->Info(front).table, id);
-            control = data ? data->control : nullptr;
-        }
-        if (!control || !control->picture) {
-            fail(line, "the control shows no picture");
-            return false;
-        }
-        if (line.value.empty() || !pde::WritePNGFile(*control->picture, unquoted(line.value))) {
-            fail(line, "cannot write the picture to \"" + line.value + "\"");
-            return false;
-        }
-        out_ << "picture " << control->picture->width << "x" << control->picture->height << "\n";
-        return true;
-    }
-    if (c == "summary") {
-        summary();
-        return true;
-    }
-    if (c == "detail") {
-        detail();
-        return true;
-    }
-    if (c == "print") {
-        int r = dialog_->Print();
-        if (r < 0) {
-            fail(line, "cannot print now");
-            return false;
-        }
-        if (!checkDialogErrors(line)) return false;
-        if (r == 1) {
-            printed_ = true;
-            cancelled_ = false;
-            jobOptions_ = pde::FormatJobOptions(dialog_->PrintSettings()->build());
-            out_ << "printed\n";
-        } else {
-            cancelled_ = true;
-            out_ << "the print was cancelled\n";
-        }
-        return true;
-    }
-    fail(line, "unknown action \"" + c + "\"");
+    return (this->*command->run)(line, front);
+}
+
+bool ScriptRunner::takesArguments(const Command& command, const Line& line) {
+    const Shape shape = shapeOf(command.arguments);
+    const size_t words = wordCount(line.rest);
+    if (words >= shape.least && words <= shape.most) return true;
+    if (shape.most == 0) fail(line, "\"" + line.command + "\" takes no argument");
+    else fail(line, "\"" + line.command + "\" is written \"" + command.usage() + "\"");
     return false;
+}
+
+bool ScriptRunner::succeeded(const Line& line, int result, const std::string& why) {
+    if (result != 0) fail(line, why);
+    return error_.empty();
+}
+
+bool ScriptRunner::pane(const Line& line, pde::ViewRecord*) {
+    std::string name = line.rest, kind = "Main";
+    if (size_t colon = name.find(':'); colon != std::string::npos) {
+        kind = name.substr(colon + 1);
+        name = name.substr(0, colon);
+    }
+    std::string plugin;
+    for (const pde::PluginInfo& p : dialog_->Plugins()) {
+        if (p.pluginName == name || p.panelKind == name) plugin = p.pluginName;
+    }
+    for (pde::ViewRecord* pane : dialog_->Panes()) {
+        pde::ViewInfo info = dialog_->Info(pane);
+        if (info.pluginName != plugin || info.kind != kind) continue;
+        std::string why;
+        return succeeded(line, dialog_->ShowPane(pane, &why), why);
+    }
+    fail(line, "no pane \"" + line.rest + "\"");
+    return false;
+}
+
+bool ScriptRunner::set(const Line& line, pde::ViewRecord* front) {
+    int32_t id = controlOf(line, front);
+    std::string why;
+    return id != 0 && succeeded(line, dialog_->SetControl(front, id, line.value, &why), why);
+}
+
+bool ScriptRunner::type(const Line& line, pde::ViewRecord* front) {
+    int32_t id = controlOf(line, front);
+    std::string why;
+    return id != 0 && succeeded(line, dialog_->TypeText(front, id, line.value, &why), why);
+}
+
+bool ScriptRunner::press(const Line& line, pde::ViewRecord* front) {
+    int32_t id = controlOf(line, front);
+    std::string why;
+    return id != 0 && succeeded(line, dialog_->Press(front, id, &why), why);
+}
+
+bool ScriptRunner::select(const Line& line, pde::ViewRecord* front) {
+    int32_t id = controlOf(line, front);
+    if (id == 0) return false;
+    char* end = nullptr;
+    long row = strtol(line.value.c_str(), &end, 10);
+    if (line.value.empty() || *end != '\0' || row < 0 || row > INT32_MAX) {
+        fail(line, "a row is a number from 0");
+        return false;
+    }
+    std::string why;
+    return succeeded(line, dialog_->SelectRow(front, id, static_cast<int32_t>(row), &why), why);
+}
+
+bool ScriptRunner::enter(const Line& line, pde::ViewRecord* front) {
+    std::string why;
+    return succeeded(line, dialog_->PressKey(front, true, &why), why);
+}
+
+bool ScriptRunner::escape(const Line& line, pde::ViewRecord* front) {
+    std::string why;
+    return succeeded(line, dialog_->PressKey(front, false, &why), why);
+}
+
+// An alert or a wait takes its line when it shows (answerAlert, waitShown): one
+// that comes here has nothing to act on.
+bool ScriptRunner::alert(const Line& line, pde::ViewRecord*) {
+    fail(line, "no alert is shown");
+    return false;
+}
+
+bool ScriptRunner::wait(const Line& line, pde::ViewRecord*) {
+    fail(line, "no wait is shown");
+    return false;
+}
+
+bool ScriptRunner::reset(const Line& line, pde::ViewRecord* front) {
+    std::string why;
+    int result = dialog_->ResetPane(front, &why);
+    return succeeded(line, result, front ? why : "no pane is shown");
+}
+
+bool ScriptRunner::preset(const Line& line, pde::ViewRecord*) {
+    std::string text, problem;
+    if (!ReadScriptFile(line.rest, kMaxPresetBytes, &text, &problem)) {
+        fail(line, "cannot read the preset " + line.rest + ": " + problem);
+        return false;
+    }
+    dialog_->LoadPreset(pde::ParseJobOptions(text));
+    return true;
+}
+
+bool ScriptRunner::show(const Line&, pde::ViewRecord* front) {
+    showControls(front);
+    return true;
+}
+
+bool ScriptRunner::picture(const Line& line, pde::ViewRecord* front) {
+    const pde::Control* control = detailControl(line.control);
+    if (!control) {
+        int32_t id = controlOf(line, front);
+        if (id == 0) return false;
+        PDEControlDataRef data = PDEControlDataGetByID(dialog_->Info(front).table, id);
+        control = data ? data->control : nullptr;
+    }
+    if (!control || !control->picture) {
+        fail(line, "the control shows no picture");
+        return false;
+    }
+    if (line.value.empty() || !pde::WritePNGFile(*control->picture, unquoted(line.value))) {
+        fail(line, "cannot write the picture to \"" + line.value + "\"");
+        return false;
+    }
+    out_ << "picture " << control->picture->width << "x" << control->picture->height << "\n";
+    return true;
+}
+
+bool ScriptRunner::print(const Line& line, pde::ViewRecord*) {
+    int r = dialog_->Print();
+    if (r < 0) {
+        fail(line, "cannot print now");
+        return false;
+    }
+    if (!checkDialogErrors(line)) return false;
+    if (r == 1) {
+        printed_ = true;
+        cancelled_ = false;
+        jobOptions_ = pde::FormatJobOptions(dialog_->PrintSettings()->build());
+        out_ << "printed\n";
+    } else {
+        cancelled_ = true;
+        out_ << "the print was cancelled\n";
+    }
+    return true;
 }
 
 int ScriptRunner::answerAlert(const pde::AlertRequest& alert) {
@@ -438,7 +542,7 @@ void ScriptRunner::runModal(pde::ModalRun& run) {
             fail("the script ends while the dialog " + name + " is open");
             return;
         }
-        if (!isModalCommand(line.command)) {
+        if (!usableInDialog(line.command)) {
             fail(line, "\"" + line.command + "\" cannot be used while the dialog " + name + " is open");
             return;
         }
@@ -446,7 +550,7 @@ void ScriptRunner::runModal(pde::ModalRun& run) {
     }
 }
 
-void ScriptRunner::show(pde::ViewRecord* view) {
+void ScriptRunner::showControls(pde::ViewRecord* view) {
     pde::ViewInfo info = dialog_->Info(view);
     out_ << "== " << info.pluginName << ":" << info.kind << " " << info.variant << "\n";
     for (int32_t i = 0; i < PDEControlDataTblGetCount(info.table); ++i) {
@@ -485,20 +589,22 @@ void ScriptRunner::show(pde::ViewRecord* view) {
     }
 }
 
-void ScriptRunner::summary() {
+bool ScriptRunner::summary(const Line&, pde::ViewRecord*) {
     for (pde::ViewRecord* pane : dialog_->Panes()) {
         pde::ViewInfo info = dialog_->Info(pane);
         out_ << "== " << dialog_->Title(pane) << " (" << info.pluginName << ":" << info.kind << " " << info.variant
              << ")\n";
         for (const pde::SummaryLine& l : dialog_->Summary(pane)) out_ << l.label << ": " << l.value << "\n";
     }
+    return true;
 }
 
-void ScriptRunner::detail() {
+bool ScriptRunner::detail(const Line&, pde::ViewRecord*) {
     for (pde::ViewRecord* view : dialog_->DetailViews()) {
         out_ << "== " << dialog_->Info(view).pluginName << " detail\n";
         for (const std::string& row : dialog_->DetailRows(view)) out_ << row << "\n";
     }
+    return true;
 }
 
 }  // namespace pdehost

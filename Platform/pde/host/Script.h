@@ -12,8 +12,12 @@
 
 namespace pdehost {
 
-// The help text of the language (for --help).
-extern const char kScriptHelp[];
+// The help text of the language (for --help), drawn from the table of commands.
+std::string ScriptHelp();
+
+// One entry of a help text: USAGE in a column of the given width, then the
+// text, its further lines indented to the same column.
+std::string HelpEntry(const std::string& usage, const std::string& text, size_t column);
 
 // Reads a script or preset file whole: false with *problem for a file that
 // cannot be opened or read, a folder, or one larger than maxBytes.
@@ -53,16 +57,42 @@ private:
         std::string rest;  // everything after the command, trimmed
         std::string value; // everything after the control, trimmed and unquoted
     };
+    // One script command: its word, the arguments its usage names, its handler, its help.
+    struct Command;
+    static const Command kCommands[];
+    static const Command* find(const std::string& word);
+    static bool usableInDialog(const std::string& word);
+    friend std::string ScriptHelp();
+
     bool next(Line* line);
     void fail(const Line& line, const std::string& why);
     void fail(const std::string& why);
     bool execute(const Line& line);
+    bool takesArguments(const Command& command, const Line& line);
+
+    // The handlers; front is the front view (never null for a command that needs one).
+    bool pane(const Line& line, pde::ViewRecord* front);
+    bool set(const Line& line, pde::ViewRecord* front);
+    bool type(const Line& line, pde::ViewRecord* front);
+    bool press(const Line& line, pde::ViewRecord* front);
+    bool select(const Line& line, pde::ViewRecord* front);
+    bool enter(const Line& line, pde::ViewRecord* front);
+    bool escape(const Line& line, pde::ViewRecord* front);
+    bool alert(const Line& line, pde::ViewRecord* front);
+    bool reset(const Line& line, pde::ViewRecord* front);
+    bool preset(const Line& line, pde::ViewRecord* front);
+    bool show(const Line& line, pde::ViewRecord* front);
+    bool summary(const Line& line, pde::ViewRecord* front);
+    bool detail(const Line& line, pde::ViewRecord* front);
+    bool picture(const Line& line, pde::ViewRecord* front);
+    bool print(const Line& line, pde::ViewRecord* front);
+    bool wait(const Line& line, pde::ViewRecord* front);
+    // What a dialog call returned: 0, else the line fails with why.
+    bool succeeded(const Line& line, int result, const std::string& why);
     bool checkDialogErrors(const Line& line);
     const pde::Control* detailControl(const std::string& outlet);
     int32_t controlOf(const Line& line, pde::ViewRecord* view);
-    void show(pde::ViewRecord* view);
-    void summary();
-    void detail();
+    void showControls(pde::ViewRecord* view);
 
     std::vector<std::string> lines_;
     size_t next_ = 0;

@@ -107,6 +107,43 @@ TEST_F(ScriptTest, WhatWouldWaitForAPersonIsAnErrorNamingTheLine) {
     }
 }
 
+TEST_F(ScriptTest, EveryActionTheHelpListsIsKnownAndTakesTheArgumentsItsUsageNames) {
+    // The help's entries: "  WORD ARGUMENTS   text".
+    std::istringstream help(pdehost::ScriptHelp());
+    std::vector<std::string> words;
+    for (std::string line; std::getline(help, line);) {
+        if (line.size() > 2 && line.compare(0, 2, "  ") == 0 && line[2] != ' ') words.push_back(line.substr(2, line.find(' ', 2) - 2));
+    }
+    ASSERT_FALSE(words.empty());
+    for (const std::string& word : words) {
+        ScriptRun run = RunScript({"pane Trace", word});
+        EXPECT_EQ(run.error.find("unknown action"), std::string::npos) << word << ": " << run.error;
+    }
+
+    struct Case {
+        std::vector<std::string> lines;
+        const char* error;
+    };
+    const Case cases[] = {
+        {{"pane Trace", "print now"}, "test.script:2: \"print\" takes no argument"},
+        {{"pane"}, "test.script:1: \"pane\" is written \"pane NAME\""},
+        {{"pane Trace", "press"}, "test.script:2: \"press\" is written \"press CONTROL\""},
+        {{"pane Trace", "press oOpen twice"}, "test.script:2: \"press\" is written \"press CONTROL\""},
+        {{"pane Trace", "select oText"}, "test.script:2: \"select\" is written \"select CONTROL ROW\""},
+        {{"pane Trace", "set TraceBox"}, "test.script:2: \"set\" is written \"set CONTROL VALUE\""},
+        {{"pane Trace", "press oOpen", "enter now"}, "test.script:3: \"enter\" takes no argument"},
+    };
+    for (const Case& c : cases) {
+        ScriptRun run = RunScript(c.lines);
+        EXPECT_EQ(run.result, pdehost::ScriptRunner::kError) << c.error;
+        EXPECT_EQ(run.error, c.error);
+    }
+    // A text's rest of the line, quoted empty, is one argument.
+    ScriptRun run = RunScript({"pane Trace", "set TraceBox on", "set oText \"\"", "print"});
+    ASSERT_EQ(run.result, pdehost::ScriptRunner::kDone) << run.error;
+    EXPECT_EQ(run.options.get("TraceText"), Str(""));
+}
+
 TEST_F(ScriptTest, APrintThatAPlugInCancelsIsReported) {
     cf::MutableDictionary settings;
     settings.set("TraceNoPrint", Str("True"));
