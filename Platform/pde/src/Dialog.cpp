@@ -333,6 +333,15 @@ bool endEditing(ViewRecord* r, std::string* error) {
     return true;
 }
 
+// The shown pane's bound values into the job ticket, as hiding the pane
+// would store them: a detail view reads the job, and is to show what the
+// pane shows now, not what it showed when it was last saved.
+void saveShownPaneBoundValues(PrintDialog::Impl& d) {
+    ViewRecord* pane = d.shownPane;
+    if (d.closed || !pane || !pane->view || !pane->view->CMIsCommomSaveJobTicket()) return;
+    commonSave(pane, PDECoreGetPrintSettingZRDictionary(sessionOf(pane)), kContainerJobTicket);
+}
+
 int act(ViewRecord* r, PDEControlData* d) {
     if (ControlKindHasValue(d->kind) || d->kind == kControlKindLittleArrows) PDEControlDataUpdateSetting(d);
     if (const std::string* chosen = d->setting.asString()) r->lastChosen = *chosen;
@@ -1030,6 +1039,7 @@ std::vector<SummaryLine> PrintDialog::Summary(ViewRecord* r) {
 std::vector<std::string> PrintDialog::DetailRows(ViewRecord* r) {
     std::vector<std::string> out;
     if (!r || !r->detail || impl_->closed) return out;
+    saveShownPaneBoundValues(*impl_);
     r->detail->CMReloadView();
     r->detail->CMDrawRect(Rect{});
     for (View* element : r->plugin->nib->ElementsOf(r->detail)) {
