@@ -334,8 +334,9 @@ bool endEditing(ViewRecord* r, std::string* error) {
 }
 
 // The shown pane's bound values into the job ticket, as hiding the pane
-// would store them: a detail view reads the job, and is to show what the
-// pane shows now, not what it showed when it was last saved.
+// would store them, after each of its events: a detail view reads the job,
+// and is to show what the pane shows now, not what it showed when it was
+// last left.
 void saveShownPaneBoundValues(PrintDialog::Impl& d) {
     ViewRecord* pane = d.shownPane;
     if (d.closed || !pane || !pane->view || !pane->view->CMIsCommomSaveJobTicket()) return;
@@ -350,6 +351,7 @@ int act(ViewRecord* r, PDEControlData* d) {
     deliverAlertEnds(r);
     if (r->row.type == kPaneTypeSubWindow && r->closed) return 0;
     if (doUpdate) UpdatePass(r, true);
+    if (r == r->plugin->dialog->shownPane) saveShownPaneBoundValues(*r->plugin->dialog);
     return 0;
 }
 
@@ -1039,7 +1041,6 @@ std::vector<SummaryLine> PrintDialog::Summary(ViewRecord* r) {
 std::vector<std::string> PrintDialog::DetailRows(ViewRecord* r) {
     std::vector<std::string> out;
     if (!r || !r->detail || impl_->closed) return out;
-    saveShownPaneBoundValues(*impl_);
     r->detail->CMReloadView();
     r->detail->CMDrawRect(Rect{});
     for (View* element : r->plugin->nib->ElementsOf(r->detail)) {
