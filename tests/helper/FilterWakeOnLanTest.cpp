@@ -44,6 +44,9 @@ protected:
         *out = fds[0];
         return pid;
     }
+
+    // The job the filter writes for the options, to its end; the filter ends with 0.
+    std::string runFilter(const std::string& options);
 };
 
 std::string readAll(int fd) {
@@ -51,6 +54,21 @@ std::string readAll(int fd) {
     char buf[4096];
     for (ssize_t n; (n = read(fd, buf, sizeof buf)) > 0;) text.append(buf, static_cast<size_t>(n));
     return text;
+}
+
+std::string FilterWakeOnLan::runFilter(const std::string& options) {
+    int out = -1;
+    const pid_t filter = startFilter(options, &out);
+    if (filter <= 0) {
+        ADD_FAILURE() << "the filter did not start";
+        return {};
+    }
+    std::string job = readAll(out);
+    close(out);
+    int status = 0;
+    waitpid(filter, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << options;
+    return job;
 }
 
 }  // namespace
@@ -82,6 +100,17 @@ TEST_F(FilterWakeOnLan, BothAddressesAreWokenInOrderBeforeTheJobIsWritten) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     EXPECT_EQ(job.rfind("\x1b%-12345X@PJL JOB\n@PJL SET HOLD = OFF\n", 0), 0u);
     EXPECT_FALSE(listener.receive(std::chrono::milliseconds(200))) << "one packet per address";
+}
+
+TEST_F(FilterWakeOnLan, TheDashFormIsWokenAndATextThatIsNoMacAddressIsNot) {
+    testsupport::writeFile(dir_.file("job.ps"), "%!PS-Adobe-3.0\n%%EOF\n");
+    testsupport::UdpListener listener(9);
+    ASSERT_TRUE(listener.ok());
+    EXPECT_FALSE(runFilter("WoLEnable=true DestMainMacAddr=66-77-88-99-AA-BB DestMacAddr=zz:11").empty());
+    auto packet = listener.receive(std::chrono::milliseconds(0));
+    ASSERT_TRUE(packet) << "the packet is out before the job";
+    EXPECT_EQ(*packet, testsupport::ExpectedMagicPacket({0x66, 0x77, 0x88, 0x99, 0xaa, 0xbb}, ""));
+    EXPECT_FALSE(listener.receive(std::chrono::milliseconds(300))) << "none for zz:11 (it would wake 00:00:00:00:00:00)";
 }
 
 TEST_F(FilterWakeOnLan, NothingIsSentWhenWakeOnLanIsOff) {

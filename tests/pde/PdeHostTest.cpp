@@ -11,6 +11,7 @@
 
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "testsupport/Process.h"
@@ -312,6 +313,36 @@ TEST(PdeHost, ABundleBuiltOutsideTheProjectsCMakeLoads) {
     testsupport::RunResult r = traceHost(dir, "pane Trace\nset ZRInputSlot Manual\nprint\n", {"--bundle", bundle});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_NE(r.out.find("ZRInputSlot=Manual"), std::string::npos) << r.out;
+}
+
+TEST(PdeHost, APreviewShowsThePanesChoiceBeforeThePaneIsLeft) {
+    // Two preview pictures told apart by colour, made by Ghostscript.
+    testsupport::TempDir dir;
+    const std::string pictures = dir.file("pictures/VELORAN 48Q-5t/Tonality");
+    testsupport::run({"/bin/mkdir", "-p", pictures});
+    for (const auto& [file, red] : {std::pair<const char*, const char*>{"Auto.tif", "1"}, {"Auto_Mono.tif", "0.3"}}) {
+        testsupport::RunResult gs = testsupport::run(
+            {"/usr/bin/gs", "-q", "-dSAFER", "-dNOPAUSE", "-dBATCH", "-sDEVICE=tiff24nc", "-g16x12",
+             "-sOutputFile=" + pictures + "/" + file, "-c", std::string(red) + " 0 0 setrgbcolor clippath fill showpage"});
+        ASSERT_EQ(gs.exitCode, 0) << gs.err;
+    }
+    const std::string script = "pane Tonality\npicture oInfoSettingPicture " + dir.file("before.png") +
+                               "\nset SelectColor Grayscale\npicture oInfoSettingPicture " + dir.file("after.png") + "\n";
+    testsupport::RunResult r = testsupport::run(
+        {kHost, "--ppd", kPpd, "--bundle", std::string(ZR_PDE_BUNDLE_DIR) + "/Tonality.pde", "--bundle", kCover,
+         "--admin-prefs", dir.file("admin"), "--pictures", dir.file("pictures")},
+        [&] {
+            testsupport::RunOptions ro;
+            ro.env["HOME"] = dir.path();
+            ro.input = script;
+            return ro;
+        }());
+    ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
+    const std::string before = testsupport::readFile(dir.file("before.png"));
+    const std::string after = testsupport::readFile(dir.file("after.png"));
+    ASSERT_FALSE(before.empty());
+    EXPECT_FALSE(after.empty());
+    EXPECT_NE(after, before) << "the grayscale picture while the pane is still shown";
 }
 
 }  // namespace

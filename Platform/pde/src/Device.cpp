@@ -9,20 +9,26 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <unistr.h>
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <span>
 #include <string_view>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "SessionRecord.h"
 #include "common/CFUtilities.h"
+#include "common/TextUtil.h"
 #include "common/WakeOnLan.h"
 #include "helper/AddressLookup.h"
 #include "mib/MIBConnection.h"
@@ -60,6 +66,34 @@ bool isServiceName(std::string_view host) {
     return false;
 }
 
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// An IPv6 literal's zone as a URI writes it ("fe80::1%25eth0", its own
+// characters percent-encoded) in the form getaddrinfo reads ("fe80::1%eth0").
+std::string withZoneDecoded(const std::string& host) {
+    const size_t at = host.find('%');
+    if (host.find(':') == std::string::npos || at == std::string::npos) return host;
+    std::string_view zone = std::string_view(host).substr(at + 1);
+    if (zone.starts_with("25")) zone.remove_prefix(2);
+    std::string decoded = host.substr(0, at + 1);
+    for (size_t i = 0; i < zone.size(); ++i) {
+        const bool escape = zone[i] == '%' && i + 2 < zone.size() && hexDigit(zone[i + 1]) >= 0 &&
+                            hexDigit(zone[i + 2]) >= 0 && (zone[i + 1] != '0' || zone[i + 2] != '0');
+        if (!escape) {
+            decoded += zone[i];
+            continue;
+        }
+        decoded += static_cast<char>(hexDigit(zone[i + 1]) * 16 + hexDigit(zone[i + 2]));
+        i += 2;
+    }
+    return decoded;
+}
+
 std::string textOf(const cf::Value& v) {
     const std::string* s = v.asString();
     return s ? *s : std::string();
@@ -90,14 +124,98 @@ struct AddrInfoFree {
 };
 using AddrInfo = std::unique_ptr<addrinfo, AddrInfoFree>;
 
-AddrInfo resolve(const std::string& host, const char* service, int family) {
+// The addresses of a host, in the order getaddrinfo gives them, ports unset.
+using Endpoints = std::vector<sockaddr_storage>;
+// A name with more addresses than this is tried with its first ones only.
+constexpr size_t kMaxEndpoints = 8;
+
+socklen_t lengthOf(const sockaddr_storage& a) {
+    return a.ss_family == AF_INET6 ? sizeof(sockaddr_in6) : sizeof(sockaddr_in);
+}
+
+sockaddr_storage withPort(sockaddr_storage a, uint16_t port) {
+    if (a.ss_family == AF_INET6) reinterpret_cast<sockaddr_in6*>(&a)->sin6_port = htons(port);
+    else reinterpret_cast<sockaddr_in*>(&a)->sin_port = htons(port);
+    return a;
+}
+
+std::optional<Endpoints> resolveNow(const std::string& host, int flags) {
     addrinfo hints{};
-    hints.ai_family = family;
+    hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_DGRAM;
-    hints.ai_flags = AI_NUMERICSERV;
+    hints.ai_flags = flags;
     addrinfo* found = nullptr;
-    if (host.empty() || getaddrinfo(host.c_str(), service, &hints, &found) != 0) return nullptr;
-    return AddrInfo(found);
+    if (host.empty() || host.find('\0') != std::string::npos ||
+        getaddrinfo(host.c_str(), nullptr, &hints, &found) != 0)
+        return std::nullopt;
+    const AddrInfo owner(found);
+    Endpoints endpoints;
+    for (const addrinfo* a = found; a && endpoints.size() < kMaxEndpoints; a = a->ai_next) {
+        if ((a->ai_family != AF_INET && a->ai_family != AF_INET6) || a->ai_addrlen > sizeof(sockaddr_storage)) continue;
+        sockaddr_storage e{};
+        std::memcpy(&e, a->ai_addr, a->ai_addrlen);
+        endpoints.push_back(e);
+    }
+    if (endpoints.empty()) return std::nullopt;
+    return endpoints;
+}
+
+// A name lookup. getaddrinfo cannot be stopped and may wait on a silent
+// name server for many seconds, so it runs on a worker of its own; callers
+// wait for it only as long as their time-out and cancel flag let them, and
+// the worker leaves its result here for the next caller.
+struct Lookup {
+    std::mutex mutex;
+    std::condition_variable finished;
+    bool done = false;
+    std::optional<Endpoints> endpoints;  // none: the name does not resolve
+
+    bool failed() {
+        std::lock_guard lock(mutex);
+        return done && !endpoints;
+    }
+};
+
+std::shared_ptr<Lookup> startLookup(const std::string& host) {
+    auto lookup = std::make_shared<Lookup>();
+    // A numeric address needs no name server.
+    if (auto numeric = resolveNow(host, AI_NUMERICHOST)) {
+        lookup->endpoints = std::move(numeric);
+        lookup->done = true;
+        return lookup;
+    }
+    auto work = [lookup, host] {
+        auto endpoints = resolveNow(host, 0);
+        std::lock_guard lock(lookup->mutex);
+        lookup->endpoints = std::move(endpoints);
+        lookup->done = true;
+        lookup->finished.notify_all();
+    };
+    try {
+        std::thread(work).detach();
+    } catch (const std::system_error&) {
+        lookup->done = true;  // no thread to be had: no address this time, a new lookup at the next call
+    }
+    return lookup;
+}
+
+// 0 and the addresses once the lookup is done; the no-address code when the
+// name does not resolve, the cancel code when the flag is set, the no-answer
+// code when the deadline passes first.
+int32_t awaitLookup(Lookup& lookup, Clock::time_point deadline, const std::atomic<int32_t>* cancelFlag,
+                    Endpoints* out) {
+    std::unique_lock lock(lookup.mutex);
+    for (;;) {
+        if (lookup.done) {
+            if (!lookup.endpoints) return kPDEDeviceNoAddress;
+            *out = *lookup.endpoints;
+            return 0;
+        }
+        if (isCancelled(cancelFlag)) return kPDEDeviceCancelled;
+        const auto now = Clock::now();
+        if (now >= deadline) return kPDEDeviceNoAnswer;
+        lookup.finished.wait_for(lock, std::min<Clock::duration>(deadline - now, kCancelCheck));
+    }
 }
 
 // One GetResponse to our request, with the reply kept for decoding.
@@ -106,48 +224,113 @@ struct Answer {
     SnmpMessageInfo info;
 };
 
-// Sends a GET of oid to the host and waits for the GetResponse with its id.
-// The socket is connected, so datagrams from any other address or port are
-// never delivered; other ids and broken datagrams are passed over.
-int32_t exchange(const std::string& host, const DeviceSettings& settings, const char* oid,
-                 std::atomic<int32_t>* cancelFlag, Answer& answer) {
-    if (!oid) return kPDEDeviceBadArgument;
-    if (isCancelled(cancelFlag)) return kPDEDeviceCancelled;
+// A GetRequest for one OID, encoded.
+struct Request {
+    std::vector<uint8_t> bytes;
+    int64_t id = -1;
+};
+
+std::optional<Request> getRequest(const DeviceSettings& settings, const char* oid) {
     MIBConnection connection;
-    if (!connection.requestGenericWithSingleResponse(settings.community, nullptr, oid, randomRequestId()))
-        return kPDEDeviceBadArgument;
-    const std::vector<uint8_t>& request = connection.msg().data();
-    const int64_t requestId = connection.msg().requestIdValue().value_or(-1);
+    if (!oid || !connection.requestGenericWithSingleResponse(settings.community, nullptr, oid, randomRequestId()))
+        return std::nullopt;
+    return Request{connection.msg().data(), connection.msg().requestIdValue().value_or(-1)};
+}
 
-    const AddrInfo address = resolve(host, std::to_string(settings.port).c_str(), AF_UNSPEC);
-    if (!address) return kPDEDeviceNoAddress;
-    Socket s{socket(address->ai_family, SOCK_DGRAM | SOCK_CLOEXEC, 0)};
-    if (s.fd < 0 || connect(s.fd, address->ai_addr, address->ai_addrlen) != 0) return kPDEDeviceNoAnswer;
-    if (send(s.fd, request.data(), request.size(), 0) < 1) return kPDEDeviceNoAnswer;
+// One of the device's addresses as the request is tried there.
+struct Attempt {
+    Socket socket;
+    bool failed = false;  // no socket, no send, or an ICMP error came back
+};
 
-    const auto deadline = Clock::now() + std::chrono::milliseconds(settings.timeoutMs);
+bool sendTo(Attempt& attempt, const sockaddr_storage& address, const std::vector<uint8_t>& request) {
+    attempt.socket.fd = socket(address.ss_family, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    attempt.failed = attempt.socket.fd < 0 ||
+                     connect(attempt.socket.fd, reinterpret_cast<const sockaddr*>(&address), lengthOf(address)) != 0 ||
+                     send(attempt.socket.fd, request.data(), request.size(), 0) < 1;
+    return !attempt.failed;
+}
+
+// Sends a GET of oid to the device's addresses and waits for the
+// GetResponse with its id until the deadline. The addresses are tried in
+// order: the next gets the request when the ones before have failed or
+// when its share of the time-out has come, and an answer from any counts.
+// Each socket is connected, so datagrams from any other address or port are
+// never delivered; other ids and broken datagrams are passed over.
+int32_t exchange(const Endpoints& endpoints, const DeviceSettings& settings, const Request& get,
+                 Clock::time_point deadline, std::atomic<int32_t>* cancelFlag, Answer& answer) {
+    if (isCancelled(cancelFlag)) return kPDEDeviceCancelled;
+    if (endpoints.empty()) return kPDEDeviceNoAddress;
+    const std::vector<uint8_t>& request = get.bytes;
+    const int64_t requestId = get.id;
+
+    const auto share = std::chrono::milliseconds(settings.timeoutMs) / static_cast<int64_t>(endpoints.size());
+    std::vector<Attempt> attempts(endpoints.size());
+    size_t started = 0;
+    auto nextStart = Clock::now();
     std::vector<uint8_t> buffer(kMaxDatagram);
     for (;;) {
         if (isCancelled(cancelFlag)) return kPDEDeviceCancelled;
-        const auto left = deadline - Clock::now();
-        if (left <= Clock::duration::zero()) return kPDEDeviceNoAnswer;
-        const auto slice = std::chrono::ceil<std::chrono::milliseconds>(std::min<Clock::duration>(left, kCancelCheck));
-        pollfd p{s.fd, POLLIN, 0};
-        if (poll(&p, 1, static_cast<int>(slice.count())) <= 0) continue;
-        const ssize_t n = recv(s.fd, buffer.data(), buffer.size(), MSG_DONTWAIT);
-        if (n <= 0) continue;  // nothing, or an ICMP error: wait on
-        const std::span<const uint8_t> reply(buffer.data(), static_cast<size_t>(n));
-        auto info = SNMPMessage::parseMessage(reply);
-        if (!info || info->pduType != snmp_tag::kGetResponse || info->requestId != requestId) continue;
-        answer.bytes.assign(reply.begin(), reply.end());
-        answer.info = std::move(*info);
-        return 0;
+        const auto now = Clock::now();
+        if (now >= deadline) return kPDEDeviceNoAnswer;
+        const bool allFailed = std::all_of(attempts.begin(), attempts.begin() + static_cast<long>(started),
+                                           [](const Attempt& a) { return a.failed; });
+        if (started < endpoints.size() && (now >= nextStart || allFailed)) {
+            sendTo(attempts[started], withPort(endpoints[started], settings.port), request);
+            ++started;
+            nextStart = now + share;
+            continue;
+        }
+        auto wait = std::min<Clock::duration>(deadline - now, kCancelCheck);
+        if (started < endpoints.size()) wait = std::min<Clock::duration>(wait, nextStart - now);
+        std::vector<pollfd> polled;
+        for (size_t i = 0; i < started; ++i)
+            if (attempts[i].socket.fd >= 0) polled.push_back({attempts[i].socket.fd, POLLIN, 0});
+        const int slice = static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(wait).count());
+        if (poll(polled.data(), polled.size(), slice) <= 0) continue;
+        for (const pollfd& p : polled) {
+            if (!(p.revents & (POLLIN | POLLERR))) continue;
+            const ssize_t n = recv(p.fd, buffer.data(), buffer.size(), MSG_DONTWAIT);
+            if (n < 0 && errno != EAGAIN && errno != EINTR) {
+                // An ICMP error: nobody there. The socket is still heard, and the next address is tried.
+                for (Attempt& a : attempts)
+                    if (a.socket.fd == p.fd) a.failed = true;
+                continue;
+            }
+            if (n <= 0) continue;
+            const std::span<const uint8_t> reply(buffer.data(), static_cast<size_t>(n));
+            auto info = SNMPMessage::parseMessage(reply);
+            if (!info || info->pduType != snmp_tag::kGetResponse || info->requestId != requestId) continue;
+            answer.bytes.assign(reply.begin(), reply.end());
+            answer.info = std::move(*info);
+            return 0;
+        }
     }
 }
 
-// At most limit bytes of text, ending before a NUL and on a UTF-8 character boundary.
+// The text before the first NUL, each byte that begins no valid UTF-8
+// sequence replaced by U+FFFD: devices send Latin-1 and worse, and callers
+// are promised UTF-8.
+std::string validText(std::string_view raw) {
+    raw = raw.substr(0, raw.find('\0'));
+    const auto* bytes = reinterpret_cast<const uint8_t*>(raw.data());
+    std::string text;
+    for (size_t at = 0; at < raw.size();) {
+        ucs4_t c;
+        const int n = u8_mbtoucr(&c, bytes + at, raw.size() - at);
+        if (n > 0) {
+            text.append(raw.substr(at, static_cast<size_t>(n)));
+            at += static_cast<size_t>(n);
+        } else {
+            text += "\xEF\xBF\xBD";
+            ++at;
+        }
+    }
+    return text;
+}
+
+// At most limit bytes of valid UTF-8, ending on a character boundary.
 std::string_view cutText(std::string_view text, size_t limit) {
-    text = text.substr(0, text.find('\0'));
     if (text.size() <= limit) return text;
     size_t n = limit;
     while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
@@ -168,8 +351,8 @@ int32_t decodeValue(const Answer& answer, int32_t type, void* buffer) {
         return 0;
     }
     if (tag != snmp_tag::kOctetString) return kPDEMibWrongType;
-    const std::string_view raw(reinterpret_cast<const char*>(content->data()), content->size());
-    const std::string_view text = cutText(raw, kPDEMibBufferSize - 1);
+    const std::string valid = validText(std::string_view(reinterpret_cast<const char*>(content->data()), content->size()));
+    const std::string_view text = cutText(valid, kPDEMibBufferSize - 1);
     std::memcpy(buffer, text.data(), text.size());
     static_cast<char*>(buffer)[text.size()] = '\0';
     return 0;
@@ -181,6 +364,9 @@ struct AddressCache {
     std::mutex mutex;
     std::string schedulerURI;
     std::optional<std::string> address[3];
+    // The lookup of the device's name: one per session, again only after it failed.
+    std::string lookedUp;
+    std::shared_ptr<Lookup> lookup;
 };
 
 AddressCache& cacheOf(PrintSession* print) {
@@ -208,17 +394,55 @@ std::string schedulerDeviceURI(const std::string& queue) {
     return found;
 }
 
-// The host in IPv4 dotted form, for the echo; empty when it has none.
-std::string ipv4Of(const std::string& host) {
-    const AddrInfo found = resolve(host, nullptr, AF_INET);
-    if (!found) return {};
-    char text[INET_ADDRSTRLEN] = {};
-    const auto* in = reinterpret_cast<const sockaddr_in*>(found->ai_addr);
-    return inet_ntop(AF_INET, &in->sin_addr, text, sizeof text) ? text : std::string();
-}
-
 std::string deviceAddress(ZRSession session) {
     return textOf(CopyIPAddressLpdOrBonjour(session, GetConnectionType(session)));
+}
+
+// The lookup of the device's name, made once for the session (again only
+// after it failed); null when the queue gives no address.
+std::shared_ptr<Lookup> sessionLookup(ZRSession session) {
+    const std::string host = deviceAddress(session);
+    if (host.empty()) return nullptr;
+    AddressCache& cache = cacheOf(PrintOf(session));
+    std::lock_guard lock(cache.mutex);
+    if (!cache.lookup || cache.lookedUp != host || cache.lookup->failed()) {
+        cache.lookup = startLookup(host);
+        cache.lookedUp = host;
+    }
+    return cache.lookup;
+}
+
+Clock::time_point deadlineAfter(int32_t ms) { return Clock::now() + std::chrono::milliseconds(ms); }
+
+// The types a caller may ask a value as.
+bool isValueType(int32_t type) { return type == kPDEMibInteger || type == kPDEMibOctetString; }
+// Any answer, an error status too, not decoded: the sleep release.
+constexpr int32_t kAnyAnswer = 0;
+
+// One GET of oid from the looked-up addresses, the lookup and the read
+// within the one time-out: 0 with the value, or a code of Device.h.
+int32_t getValue(const std::shared_ptr<Lookup>& lookup, const DeviceSettings& settings, int32_t type,
+                 const char* oid, void* buffer, std::atomic<int32_t>* cancelFlag) {
+    const auto get = getRequest(settings, oid);
+    if (!buffer || !get) return kPDEDeviceBadArgument;
+    if (!lookup) return kPDEDeviceNoAddress;
+    const auto deadline = deadlineAfter(settings.timeoutMs);
+    Endpoints endpoints;
+    if (int32_t rc = awaitLookup(*lookup, deadline, cancelFlag, &endpoints); rc != 0) return rc;
+    Answer answer;
+    if (int32_t rc = exchange(endpoints, settings, *get, deadline, cancelFlag, answer); rc != 0) return rc;
+    return type == kAnyAnswer ? 0 : decodeValue(answer, type, buffer);
+}
+
+// The first IPv4 address in dotted form, for the echo; empty when there is none.
+std::string ipv4Of(const Endpoints& endpoints) {
+    for (const sockaddr_storage& e : endpoints) {
+        if (e.ss_family != AF_INET) continue;
+        char text[INET_ADDRSTRLEN] = {};
+        const auto* in = reinterpret_cast<const sockaddr_in*>(&e);
+        if (inet_ntop(AF_INET, &in->sin_addr, text, sizeof text)) return text;
+    }
+    return {};
 }
 
 }  // namespace
@@ -263,6 +487,7 @@ DeviceURIHost DeviceHostFromURI(const std::string& uri) {
     result.host = host;
     result.connectionType =
         schemeText == "dnssd" || isServiceName(result.host) ? kPDEConnectionBonjour : kPDEConnectionHost;
+    if (result.connectionType == kPDEConnectionHost) result.host = withZoneDecoded(result.host);
     return result;
 }
 
@@ -283,10 +508,8 @@ std::string SessionDeviceURI(ZRSession session) {
 
 int32_t MibGet(const std::string& host, const DeviceSettings& settings, int32_t type, const char* oid, void* buffer,
                std::atomic<int32_t>* cancelFlag) {
-    if (!buffer || (type != kPDEMibInteger && type != kPDEMibOctetString)) return kPDEDeviceBadArgument;
-    Answer answer;
-    if (int32_t rc = exchange(host, settings, oid, cancelFlag, answer); rc != 0) return rc;
-    return decodeValue(answer, type, buffer);
+    if (!isValueType(type)) return kPDEDeviceBadArgument;
+    return getValue(startLookup(host), settings, type, oid, buffer, cancelFlag);
 }
 
 }  // namespace pde
@@ -315,18 +538,29 @@ cf::Value CopyIPAddressLpdOrBonjour(ZRSession session, int32_t connectionType) {
 
 bool PDECoreCheckIPAddress(ZRSession session) { return !pde::deviceAddress(session).empty(); }
 
-bool IstWakeOnLanEnable(ZRSession session) { return CoreJobTicketValueCompareArgument("WoLEnable", cf::Value::string("True"), session); }
+bool IstWakeOnLanEnable(ZRSession session) {
+    cf::Value value;
+    if (PDECustomGetJobTicketPPDDict(session, "WoLEnable", &value) != 0) return false;
+    if (auto on = value.asBoolean()) return *on;
+    // The filter's reading of the same option.
+    const std::string* text = value.asString();
+    return text && bIsTrueValue(text->c_str());
+}
 
 int32_t PDECoreSendMPAndPing(ZRSession session, pde::WaitingWindow*, std::atomic<int32_t>* cancelFlag) {
     for (const char* key : {"DestMainMacAddr", "DestMacAddr"}) {
-        cf::Value mac;
-        if (PDECustomGetJobTicketPPDDict(session, key, &mac) != 0) continue;
-        if (const std::string text = pde::textOf(mac); !text.empty()) SendMagicPacket(nullptr, text.c_str(), nullptr);
+        cf::Value given;
+        if (PDECustomGetJobTicketPPDDict(session, key, &given) != 0) continue;
+        const std::string mac = ZRCanonicalMacAddress(pde::textOf(given).c_str());
+        if (!mac.empty()) SendMagicPacket(nullptr, mac.c_str(), nullptr);
     }
-    const std::string address = pde::ipv4Of(pde::deviceAddress(session));
-    if (address.empty()) return 0;
     const pde::DeviceSettings settings = pde::DeviceSettingsOf(session);
-    const auto deadline = pde::Clock::now() + std::chrono::milliseconds(settings.wakeTimeoutMs);
+    const auto deadline = pde::deadlineAfter(settings.wakeTimeoutMs);
+    const auto lookup = pde::sessionLookup(session);
+    pde::Endpoints endpoints;
+    if (!lookup || pde::awaitLookup(*lookup, deadline, cancelFlag, &endpoints) != 0) return 0;
+    const std::string address = pde::ipv4Of(endpoints);
+    if (address.empty()) return 0;
     while (!pde::isCancelled(cancelFlag) && pde::Clock::now() < deadline) {
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - pde::Clock::now()).count();
         if (sendEchoAndRecvReply(address.c_str(), std::min<int64_t>(left, pde::kEchoSliceMs)) == 1) return 1;
@@ -335,20 +569,18 @@ int32_t PDECoreSendMPAndPing(ZRSession session, pde::WaitingWindow*, std::atomic
 }
 
 int32_t PDECoreSleepReleaseByMIB(ZRSession session, pde::WaitingWindow*, std::atomic<int32_t>* cancelFlag) {
-    const std::string address = pde::deviceAddress(session);
-    if (address.empty()) return kPDEDeviceNoAddress;
+    if (!session) return kPDEDeviceBadArgument;
     const pde::DeviceSettings settings = pde::DeviceSettingsOf(session);
-    // Any answer wakes it, an error status too.
-    pde::Answer answer;
-    return pde::exchange(address, settings, settings.sleepReleaseOid.c_str(), cancelFlag, answer);
+    // Any answer wakes it, an error status too: the value is not decoded.
+    char ignored[kPDEMibBufferSize];
+    return pde::getValue(pde::sessionLookup(session), settings, pde::kAnyAnswer, settings.sleepReleaseOid.c_str(),
+                         ignored, cancelFlag);
 }
 
 int32_t PDECoreGetMibValue(ZRSession session, int32_t type, const char* oid, void* buffer,
                            std::atomic<int32_t>* cancelFlag, int32_t) {
-    if (!session) return kPDEDeviceBadArgument;
-    const std::string address = pde::deviceAddress(session);
-    if (address.empty()) return kPDEDeviceNoAddress;
-    return pde::MibGet(address, pde::DeviceSettingsOf(session), type, oid, buffer, cancelFlag);
+    if (!session || !pde::isValueType(type)) return kPDEDeviceBadArgument;
+    return pde::getValue(pde::sessionLookup(session), pde::DeviceSettingsOf(session), type, oid, buffer, cancelFlag);
 }
 
 bool PDECoreCheckMibPrinterModel(ZRSession session, std::atomic<int32_t>* cancelFlag) {

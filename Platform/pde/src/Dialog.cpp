@@ -333,6 +333,16 @@ bool endEditing(ViewRecord* r, std::string* error) {
     return true;
 }
 
+// The shown pane's bound values into the job ticket, as hiding the pane
+// would store them, after each of its events: a detail view reads the job,
+// and is to show what the pane shows now, not what it showed when it was
+// last left.
+void saveShownPaneBoundValues(PrintDialog::Impl& d) {
+    ViewRecord* pane = d.shownPane;
+    if (d.closed || !pane || !pane->view || !pane->view->CMIsCommomSaveJobTicket()) return;
+    commonSave(pane, PDECoreGetPrintSettingZRDictionary(sessionOf(pane)), kContainerJobTicket);
+}
+
 int act(ViewRecord* r, PDEControlData* d) {
     if (ControlKindHasValue(d->kind) || d->kind == kControlKindLittleArrows) PDEControlDataUpdateSetting(d);
     if (const std::string* chosen = d->setting.asString()) r->lastChosen = *chosen;
@@ -341,6 +351,7 @@ int act(ViewRecord* r, PDEControlData* d) {
     deliverAlertEnds(r);
     if (r->row.type == kPaneTypeSubWindow && r->closed) return 0;
     if (doUpdate) UpdatePass(r, true);
+    if (r == r->plugin->dialog->shownPane) saveShownPaneBoundValues(*r->plugin->dialog);
     return 0;
 }
 

@@ -6,6 +6,9 @@ Cell::~Cell() = default;
 TableDataSource::~TableDataSource() = default;
 
 int32_t TableDataSource::numberOfRowsInTableView(TableView*) { return 0; }
+std::unique_ptr<Cell> TableDataSource::tableViewDataCellForTableColumn(TableView*, const std::string&, int32_t) {
+    return std::make_unique<Cell>();
+}
 cf::Value TableDataSource::tableViewObjectValueForTableColumn(TableView*, const std::string&, int32_t) { return {}; }
 void TableDataSource::tableViewWillDisplayCell(TableView*, Cell*, const std::string&, int32_t) {}
 bool TableDataSource::selectionShouldChangeInTableView(TableView*) { return true; }
@@ -25,11 +28,12 @@ void TableView::reloadData() {
     for (int32_t r = 0; r < n; ++r) {
         Row row;
         for (const std::string& column : columns) {
-            Cell cell;
+            std::unique_ptr<Cell> cell = dataSource->tableViewDataCellForTableColumn(this, column, r);
+            if (!cell) cell = std::make_unique<Cell>();
             cf::Value v = dataSource->tableViewObjectValueForTableColumn(this, column, r);
-            if (const std::string* s = v.asString()) cell.text = *s;
-            else if (auto i = v.asInteger()) cell.text = std::to_string(*i);
-            dataSource->tableViewWillDisplayCell(this, &cell, column, r);
+            if (const std::string* s = v.asString()) cell->text = *s;
+            else if (auto i = v.asInteger()) cell->text = std::to_string(*i);
+            dataSource->tableViewWillDisplayCell(this, cell.get(), column, r);
             row.cells.push_back(std::move(cell));
         }
         rows_.push_back(std::move(row));

@@ -248,15 +248,21 @@ void ZROutlineView::reloadData() {
 
 int32_t ZROutlineView::numberOfRowsInTableView(pde::TableView*) { return static_cast<int32_t>(listRows().size()); }
 
-cf::Value ZROutlineView::tableViewObjectValueForTableColumn(pde::TableView*, const std::string&, int32_t row) {
+// A list of two or more columns shows the title or the label in its first
+// column and the value in the others; a list of one column shows both.
+cf::Value ZROutlineView::tableViewObjectValueForTableColumn(pde::TableView* table, const std::string& column,
+                                                            int32_t row) {
     std::vector<ListRow> rows = listRows();
     if (row < 0 || row >= static_cast<int32_t>(rows.size())) return {};
     const ListRow& r = rows[static_cast<size_t>(row)];
+    const bool oneColumn = !table || table->columns.size() < 2;
+    const bool labelColumn = oneColumn || table->columns.front() == column;
     Item item = Items()[r.item];
-    if (r.line < 0) return cf::Value::string(item.title);
+    if (r.line < 0) return cf::Value::string(labelColumn ? item.title : std::string());
     size_t l = static_cast<size_t>(r.line);
     std::string value = l < item.values.size() ? item.values[l] : std::string();
-    return cf::Value::string(item.labels[l] + ": " + value);
+    if (oneColumn) return cf::Value::string(item.labels[l] + ": " + value);
+    return cf::Value::string(labelColumn ? item.labels[l] : value);
 }
 
 void ZROutlineView::Reset() {

@@ -3,10 +3,12 @@
 // magic packet and the kernel's echo, each in a network namespace of the test.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netdb.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -69,6 +71,11 @@ TEST(DeviceURI, EachFormGivesItsHost) {
         {"lpd://user@10.0.0.8/queue", kPDEConnectionHost, "10.0.0.8"},
         {"ipp://printer.local:631/ipp/print", kPDEConnectionHost, "printer.local"},
         {"ipps://[fe80::1]:443/ipp/print", kPDEConnectionHost, "fe80::1"},
+        // An IPv6 zone as a URI writes it, and as getaddrinfo reads it.
+        {"socket://[fe80::1%25lo]", kPDEConnectionHost, "fe80::1%lo"},
+        {"socket://[fe80::1%25en%30]:9100", kPDEConnectionHost, "fe80::1%en0"},
+        {"ipp://[fe80::1%lo]:631/ipp", kPDEConnectionHost, "fe80::1%lo"},
+        {"ipp://[v1.fe80::2+eth1]/ipp", kPDEConnectionHost, "fe80::2%eth1"},
         {"http://10.0.0.9:80/ipp", kPDEConnectionHost, "10.0.0.9"},
         {"https://10.0.0.10/ipp", kPDEConnectionHost, "10.0.0.10"},
         {"dnssd://Floor%2E2%20Printer._ipp._tcp.local./?uuid=1234", kPDEConnectionBonjour,
@@ -202,6 +209,8 @@ protected:
                                 "$A.2) printf '%s\\nstring\\nhello world\\n' \"$2\";;\n"
                                 "$A.3) printf '%s\\nstring\\n%s\\n' \"$2\" \"$(printf '\\303\\251%.0s' $(seq 150))\";;\n"
                                 "$A.4) printf '%s\\ntimeticks\\n12345\\n' \"$2\";;\n"
+                                "$A.5) printf '%s\\noctet\\n43 61 66 E9 20 C3 FF 78 E2 82\\n' \"$2\";;\n"
+                                "$A.8) printf '%s\\noctet\\n%s\\n' \"$2\" \"$(printf 'E9 %.0s' $(seq 100))\";;\n"
                                 "$A.6|$A.7) sleep 5; printf '%s\\ninteger\\n7\\n' \"$2\";;\n",
                                 "rocommunity public 127.0.0.1\n"
                                 "rocommunity site 127.0.0.1\n"
@@ -265,12 +274,17 @@ TEST_F(SnmpPeers, IntegersTextsAndWrongTypes) {
     };
     std::string cut;
     for (int i = 0; i < 127; ++i) cut += "\xC3\xA9";  // 300 bytes sent: 254 fit before the NUL
+    std::string replaced85;
+    for (int i = 0; i < 85; ++i) replaced85 += "\xEF\xBF\xBD";  // 100 bytes sent, 255 fit
     const Case cases[] = {
         {kArc + ".1.0", kPDEMibInteger, 0, 3, ""},
         {kArc + ".2.1", kPDEMibInteger, 0, -5, ""},
         {kArc + ".1.1", kPDEMibOctetString, 0, 0, "AB"},
         {kArc + ".2.2", kPDEMibOctetString, 0, 0, "hello world"},
         {kArc + ".2.3", kPDEMibOctetString, 0, 0, cut},
+        // Bytes that are not UTF-8 (Latin-1, a broken and a cut sequence) each become U+FFFD.
+        {kArc + ".2.5", kPDEMibOctetString, 0, 0, "Caf\xEF\xBF\xBD \xEF\xBF\xBD\xEF\xBF\xBDx\xEF\xBF\xBD\xEF\xBF\xBD"},
+        {kArc + ".2.8", kPDEMibOctetString, 0, 0, replaced85},
         {kArc + ".1.1", kPDEMibInteger, kPDEMibWrongType, 0, ""},
         {kArc + ".1.0", kPDEMibOctetString, kPDEMibWrongType, 0, ""},
         {kArc + ".2.4", kPDEMibInteger, kPDEMibWrongType, 0, ""},  // TimeTicks is no INTEGER
@@ -410,6 +424,157 @@ TEST_F(SnmpPeers, ACancelledWaitEndsTheReadAndChangesNothing) {
     EXPECT_TRUE(WaitFor(answers));
 }
 
+// Names as users have them, in a namespace and a mount namespace of the
+// suite: a private hosts file with a dual-stack name (IPv6 first, SNMP on
+// IPv4 only), an IPv6-only name, and a name server on 127.0.0.2 that never
+// answers for every other name. net-snmp's agent serves IPv4 on ports 161
+// and 1161 and IPv6 (the link-local fe80::1 on loopback included) on 2161;
+// on [::1]:1161 a socket takes requests and never answers.
+class NamePeers : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        if (!EnterPrivateNetwork() || !testsupport::AddLoopbackIpv6Address("fe80::1", 64)) return;
+        dir_ = new TempDir;
+        hostsFile_ = dir_->file("hosts");
+        testsupport::writeFile(hostsFile_, hosts("127.0.0.1"));
+        testsupport::writeFile(dir_->file("resolv.conf"), "nameserver 127.0.0.2\noptions timeout:5 attempts:2\n");
+        nameServer_ = new Udp("127.0.0.2", 53);
+        silent6_ = socket(AF_INET6, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        sockaddr_in6 loopback6{};
+        loopback6.sin6_family = AF_INET6;
+        loopback6.sin6_port = htons(1161);
+        loopback6.sin6_addr = in6addr_loopback;
+        if (nameServer_->fd < 0 || silent6_ < 0 ||
+            bind(silent6_, reinterpret_cast<sockaddr*>(&loopback6), sizeof loopback6) != 0 ||
+            !testsupport::BindFilesPrivately({{hostsFile_, "/etc/hosts"}, {dir_->file("resolv.conf"), "/etc/resolv.conf"}}))
+            return;
+        agent_ = StartSnmpAgent(*dir_, "", "rocommunity public 127.0.0.1\nrocommunity6 public\n"
+                                "override .1.3.6.1.4.1.99999.1.0 integer 3\n",
+                                "udp:127.0.0.1:161,udp:127.0.0.1:1161,udp6:2161");
+        ready_ = WaitFor([] { return read("127.0.0.1", on(161), kPDEMibInteger, kArc + ".1.0").rc == 0; }) &&
+                 WaitFor([] { return read("::1", on(2161), kPDEMibInteger, kArc + ".1.0").rc == 0; });
+    }
+    static void TearDownTestSuite() {
+        delete agent_;
+        delete nameServer_;
+        if (silent6_ >= 0) close(silent6_);
+        delete dir_;
+        agent_ = nullptr;
+        nameServer_ = nullptr;
+        dir_ = nullptr;
+    }
+    void SetUp() override {
+        if (!agent_) GTEST_SKIP() << "no network and mount namespace (needs root)";
+        ASSERT_TRUE(ready_) << testsupport::readFile(dir_->file("snmpd.log"));
+    }
+
+    static std::string hosts(const std::string& moving) {
+        return "::1 dual.test\n127.0.0.1 dual.test\n::1 v6only.test\n" + moving + " moving.test\n";
+    }
+    static cf::Value device(uint16_t port, int32_t timeoutMs = 1500) {
+        return cf::Value::dictionary({{"SNMPPort", cf::Value::integer(port)}, {"SNMPTimeout", cf::Value::integer(timeoutMs)}});
+    }
+    static pde::DeviceSettings on(uint16_t port) {
+        pde::DeviceSettings s;
+        s.port = port;
+        s.timeoutMs = 1500;
+        return s;
+    }
+    // The queries for a name the name server got (and never answered) since
+    // the last call; the lookups of other tests' names go on in the background.
+    static int queriesFor(const std::string& label) {
+        const std::string wanted = static_cast<char>(label.size()) + label;
+        int n = 0;
+        sockaddr_in from{};
+        while (auto query = nameServer_->receive(&from, 0))
+            if (std::search(query->begin(), query->end(), wanted.begin(), wanted.end()) != query->end()) ++n;
+        return n;
+    }
+
+    static inline TempDir* dir_ = nullptr;
+    static inline std::string hostsFile_;
+    static inline ChildProcess* agent_ = nullptr;
+    static inline Udp* nameServer_ = nullptr;
+    static inline int silent6_ = -1;
+    static inline bool ready_ = false;
+};
+
+Read sessionRead(ZRSession session, std::atomic<int32_t>* cancel = nullptr) {
+    char buffer[kPDEMibBufferSize] = {};
+    Read r{PDECoreGetMibValue(session, kPDEMibInteger, (kArc + ".1.0").c_str(), buffer, cancel, 0), 0, {}};
+    if (r.rc == 0) std::memcpy(&r.integer, buffer, sizeof r.integer);
+    return r;
+}
+
+TEST_F(NamePeers, EveryAddressOfTheNameIsTriedInOrderWithinTheTimeOut) {
+    addrinfo hints{};
+    hints.ai_socktype = SOCK_DGRAM;
+    addrinfo* found = nullptr;
+    ASSERT_EQ(getaddrinfo("dual.test", nullptr, &hints, &found), 0);
+    const int first = found->ai_family;
+    freeaddrinfo(found);
+    ASSERT_EQ(first, AF_INET6) << "the name must give its IPv6 address first";
+
+    struct Case {
+        const char* uri;
+        uint16_t port;
+        int32_t rc;
+        const char* why;
+    } cases[] = {
+        {"socket://dual.test:9100", 161, 0, "nothing on [::1]:161: the ICMP error moves on at once"},
+        {"socket://dual.test", 1161, 0, "[::1]:1161 never answers: its share of the time-out passes"},
+        {"socket://[fe80::1%25lo]:9100", 2161, 0, "a link-local address with its zone"},
+        {"socket://v6only.test", 161, kPDEDeviceNoAnswer, "no address of the name answers"},
+        {"socket://unknown.test", 161, kPDEDeviceNoAnswer, "the name server never answers"},
+    };
+    for (const Case& c : cases) {
+        DeviceSession d(c.uri, device(c.port));
+        EXPECT_TRUE(PDECoreCheckIPAddress(d.session())) << c.uri;
+        const auto start = Clock::now();
+        const Read r = sessionRead(d.session());
+        const auto took = Clock::now() - start;
+        EXPECT_EQ(r.rc, c.rc) << c.uri << ": " << c.why;
+        if (c.rc == 0) {
+            EXPECT_EQ(r.integer, 3) << c.uri;
+        }
+        EXPECT_LT(took, std::chrono::milliseconds(2500)) << c.uri << ": bounded by the time-out of 1.5 s";
+    }
+}
+
+TEST_F(NamePeers, ALookupOnASilentNameServerEndsAtACancelAndIsMadeOncePerSession) {
+    DeviceSession d("socket://never.test", device(161, 20000));
+    queriesFor("never");
+    std::atomic<int32_t> cancel{0};
+    const auto start = Clock::now();
+    auto reading = std::async(std::launch::async, [&] { return sessionRead(d.session(), &cancel); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    cancel = 1;
+    const auto cancelled = Clock::now();
+    EXPECT_EQ(reading.get().rc, kPDEDeviceCancelled);
+    EXPECT_LT(Clock::now() - cancelled, std::chrono::milliseconds(200)) << "the cancel is seen at once";
+    ASSERT_GT(queriesFor("never"), 0) << "the name was asked for";
+
+    // The next read of the session waits for the same lookup: the name
+    // server is not asked again (its own retry comes only after 5 s).
+    std::atomic<int32_t> later{0};
+    reading = std::async(std::launch::async, [&] { return sessionRead(d.session(), &later); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    later = 1;
+    EXPECT_EQ(reading.get().rc, kPDEDeviceCancelled);
+    EXPECT_EQ(queriesFor("never"), 0);
+    ASSERT_LT(Clock::now() - start, std::chrono::seconds(4)) << "the test's own bound on the name server's retry";
+}
+
+TEST_F(NamePeers, TheAddressFoundStaysForTheSession) {
+    DeviceSession d("socket://moving.test", device(161));
+    EXPECT_EQ(sessionRead(d.session()).rc, 0);
+    testsupport::writeFile(hostsFile_, hosts("127.0.0.9"));  // the same file, seen through the mount
+    EXPECT_EQ(sessionRead(d.session()).integer, 3) << "not looked up again";
+    DeviceSession later("socket://moving.test", device(161));
+    EXPECT_EQ(sessionRead(later.session()).rc, kPDEDeviceNoAnswer) << "a new session looks the name up anew";
+    testsupport::writeFile(hostsFile_, hosts("127.0.0.1"));
+}
+
 // Wake-up in a namespace of its own: the magic packet reaches a UDP
 // listener on port 9; the echo is the kernel's, or none when it is told to
 // ignore echoes.
@@ -442,6 +607,31 @@ TEST_F(WakePeers, MagicPacketThenTheEchoAnswers) {
 
     DeviceSession off("socket://127.0.0.1:9100", {}, cf::Value::dictionary({{"WoLEnable", Str("False")}}));
     EXPECT_FALSE(IstWakeOnLanEnable(off.session()));
+}
+
+TEST_F(WakePeers, WakeOnLanIsReadAsTheFilterReadsIt) {
+    struct Case {
+        const char* value;
+        bool on;
+    } cases[] = {{"True", true}, {"true", true}, {"TRUE", true}, {"False", false}, {"yes", false}, {"", false}};
+    for (const Case& c : cases) {
+        DeviceSession d("socket://127.0.0.1:9100", {}, cf::Value::dictionary({{"WoLEnable", Str(c.value)}}));
+        EXPECT_EQ(IstWakeOnLanEnable(d.session()), c.on) << '"' << c.value << '"';
+    }
+}
+
+TEST_F(WakePeers, OnlyATextThatIsAMacAddressGetsAPacket) {
+    testsupport::UdpListener listener(kMagicPacketPort);
+    ASSERT_TRUE(listener.ok());
+    DeviceSession d("socket://127.0.0.1:9100", cf::Value::dictionary({{"WakeTimeout", cf::Value::integer(5000)}}),
+                    cf::Value::dictionary({{"WoLEnable", Str("true")},
+                                           {"DestMainMacAddr", Str("66-77-88-99-AA-BB")},
+                                           {"DestMacAddr", Str("zz:11")}}));
+    EXPECT_EQ(PDECoreSendMPAndPing(d.session(), nullptr, nullptr), 1);
+    const auto packet = listener.receive(std::chrono::seconds(5));
+    ASSERT_TRUE(packet);
+    EXPECT_EQ(*packet, testsupport::ExpectedMagicPacket({0x66, 0x77, 0x88, 0x99, 0xAA, 0xBB}, ""));
+    EXPECT_FALSE(listener.receive(std::chrono::milliseconds(300))) << "none for zz:11 (it would wake 00:00:00:00:00:00)";
 }
 
 TEST_F(WakePeers, AnEchoThatNeverComesOrACancelGivesZero) {

@@ -90,12 +90,13 @@ TEST_F(DialogTest, CallsTheHooksInTheFixedOrderFromLoadToClose) {
     ASSERT_EQ(dialog->ShowPane(pane, &error), 0) << error;
     EXPECT_EQ(TakeTrace(), Joined({{P + ".CMPreWillShow", P + ".CMWillShow"}, UpdatePassOf(P)}));
 
+    // After each event of the shown pane its bound values go to the job ticket.
     ASSERT_EQ(dialog->SetControl(pane, 1003, "on", &error), 0) << error;
-    EXPECT_EQ(TakeTrace(), Joined({{P + ".CMActEvent(1003)"}, UpdatePassOf(P)}));
+    EXPECT_EQ(TakeTrace(), Joined({{P + ".CMActEvent(1003)"}, UpdatePassOf(P), {P + ".CMIsCommomSaveJobTicket"}}));
 
     // The event that stores NO gets no update pass.
     ASSERT_EQ(dialog->Press(pane, 1005, &error), 0) << error;
-    EXPECT_EQ(TakeTrace(), std::vector<std::string>{P + ".CMActEvent(1005)"});
+    EXPECT_EQ(TakeTrace(), (std::vector<std::string>{P + ".CMActEvent(1005)", P + ".CMIsCommomSaveJobTicket"}));
 
     QueueOK("Ann");
     ASSERT_EQ(dialog->Press(pane, 1004, &error), 0) << error;
@@ -109,6 +110,7 @@ TEST_F(DialogTest, CallsTheHooksInTheFixedOrderFromLoadToClose) {
          D + ".CMPreSaveValues(1)", D + ".CMIsCommomSaveJobTicket", D + ".CMSaveValues(1)", D + ".CMIsSavePreference",
          "TraceDetailView.CMReloadView", P + ".willShow=1"},
         UpdatePassOf(P),
+        {P + ".CMIsCommomSaveJobTicket"},
     }));
 
     dialog->Summary(pane);
@@ -220,7 +222,8 @@ TEST_F(DialogTest, ASheetAlertEndsAfterTheHookThatRaisedIt) {
     driver.answers.push_back(1);  // Cancel
     ASSERT_EQ(dialog->Press(Pane(), 1009, &error), 0) << error;
     EXPECT_EQ(TakeTrace(),
-              Joined({{P + ".CMActEvent(1009)", P + ".alert raised", P + ".CMAlertEnd(NO)"}, UpdatePassOf(P)}));
+              Joined({{P + ".CMActEvent(1009)", P + ".alert raised", P + ".CMAlertEnd(NO)"}, UpdatePassOf(P),
+                      {P + ".CMIsCommomSaveJobTicket"}}));
     EXPECT_EQ(driver.alerts, std::vector<std::string>{"Trace alert"});
     EXPECT_TRUE(dialog->Errors().empty());
 
@@ -342,6 +345,51 @@ TEST_F(DialogTest, TheDetailViewListsWhatItsDataSourceGives) {
     ASSERT_EQ(Open(settings.build()), 1);
     ASSERT_EQ(dialog->DetailViews().size(), 1u);
     EXPECT_EQ(dialog->DetailRows(dialog->DetailViews().front()), std::vector<std::string>{"slot=Tray1"});
+
+    // After an event on the shown pane, the detail view shows the pane's
+    // choice, before the pane is left.
+    std::string error;
+    ASSERT_EQ(dialog->ShowPane(Pane(), &error), 0) << error;
+    ASSERT_EQ(dialog->SetControl(Pane(), 1001, "Manual", &error), 0) << error;
+    EXPECT_EQ(dialog->DetailRows(dialog->DetailViews().front()), std::vector<std::string>{"slot=Manual"});
+    EXPECT_EQ(Ticket("ZRInputSlot"), "Manual");
+}
+
+TEST_F(DialogTest, AnOutlineOfTwoColumnsShowsTheLabelAndTheValueEachInItsOwn) {
+    ASSERT_EQ(Open(), 1);
+    auto* window = dynamic_cast<ZRSubWindow*>(dialog->Info(dialog->SubWindows().front()).view);
+    ZRSubWindow* const windows[] = {window};
+    struct Case {
+        std::vector<std::string> columns;
+        bool joined;  // one column: "label: value"
+    } cases[] = {{{"Label", "Value"}, false}, {{"data"}, true}};
+    for (const Case& c : cases) {
+        pde::TableView list;
+        list.columns = c.columns;
+        ZROutlineView outline;
+        QueueOK("Gil");
+        outline.initialize(&list, nullptr, windows, 1);
+        outline.DoubleAction(0);  // the dialog's summary now has a value
+        outline.reloadData();
+        const ZROutlineView::Item item = outline.Items().at(0);
+        ASSERT_FALSE(item.labels.empty());
+        ASSERT_EQ(list.Rows().size(), item.labels.size() + 1);
+        std::vector<std::vector<std::string>> expected = {c.joined ? std::vector<std::string>{item.title}
+                                                                   : std::vector<std::string>{item.title, ""}};
+        for (size_t i = 0; i < item.labels.size(); ++i) {
+            if (c.joined) expected.push_back({item.labels[i] + ": " + item.values[i]});
+            else expected.push_back({item.labels[i], item.values[i]});
+        }
+        std::vector<std::vector<std::string>> shown;
+        for (const auto& row : list.Rows()) {
+            std::vector<std::string> cells;
+            for (const pde::Cell& cell : row.cells) cells.push_back(cell.text);
+            shown.push_back(cells);
+        }
+        EXPECT_EQ(shown, expected) << c.columns.front();
+        EXPECT_NE(std::find(item.values.begin(), item.values.end(), "Gil"), item.values.end());
+        outline.terminate();
+    }
 }
 
 TEST_F(DialogTest, ValidatingAFieldTellsTheUserWithItsLabel) {

@@ -3,6 +3,10 @@
 #include <cstring>
 #include <string_view>
 
+bool bIsTrueValue(const char* value) {
+    return value && (strncmp(value, "true", 4) == 0 || strncmp(value, "True", 4) == 0 || strncmp(value, "TRUE", 4) == 0);
+}
+
 int str2num(const char* text) {
     if (!text) return 0;
     bool negative = false;

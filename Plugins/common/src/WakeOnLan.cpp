@@ -109,6 +109,24 @@ bool isOurReply(const unsigned char* data, std::size_t size, bool raw, uint16_t 
 
 }  // namespace
 
+std::string ZRCanonicalMacAddress(const char* text) {
+    if (!text) return {};
+    const std::string_view mac(text);
+    const auto separator = mac.find_first_of(":-");
+    if (separator == std::string_view::npos) return {};
+    const auto pieces = split(mac, mac[separator]);
+    if (pieces.size() != 6) return {};
+    std::string canonical;
+    for (std::string_view piece : pieces) {
+        const bool hex = !piece.empty() && piece.size() <= 2 &&
+                         piece.find_first_not_of("0123456789abcdefABCDEF") == std::string_view::npos;
+        if (!hex) return {};
+        if (!canonical.empty()) canonical += ':';
+        canonical += piece;
+    }
+    return canonical;
+}
+
 void ZRBuildMagicPacket(const char* mac, const char* password, unsigned char packet[kMagicPacketSize]) {
     unsigned char macBytes[6] = {};
     if (mac) {

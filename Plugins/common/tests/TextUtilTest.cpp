@@ -5,6 +5,14 @@
 #include <cstring>
 #include <string>
 
+TEST(BooleanOption, TrueInThreeSpellingsAsAPrefix) {
+    struct Case { const char* text; bool value; } cases[] = {
+        {"True", true}, {"true", true}, {"TRUE", true}, {"Trueish", true},
+        {"tRUE", false}, {"yes", false}, {"1", false}, {"False", false}, {"Tru", false}, {"", false}, {nullptr, false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(bIsTrueValue(c.text), c.value) << (c.text ? c.text : "(none)");
+}
+
 TEST(Str2Num, ReadsLeadingDigitsAndALeadingMinus) {
     struct Case { const char* text; int value; } cases[] = {
         {"12ab", 12}, {"-7", -7}, {"3-4", 3}, {"x1", 0}, {"", 0}, {"--5", 0}, {"-0", 0},

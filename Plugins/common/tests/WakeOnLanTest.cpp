@@ -42,6 +42,31 @@ TEST(MagicPacket, TakesSixHexPiecesAndAShortPassword) {
             << (c.mac ? c.mac : "(none)") << " / " << (c.password ? c.password : "(none)");
 }
 
+TEST(MacAddress, ColonAndDashFormsAreTakenAnythingElseIsRefused) {
+    struct Case {
+        const char* text;
+        const char* canonical;
+    } cases[] = {
+        {"00:11:22:aa:bb:cc", "00:11:22:aa:bb:cc"},
+        {"66-77-88-99-AA-BB", "66:77:88:99:AA:BB"},
+        {"0:1:2:a:b:c", "0:1:2:a:b:c"},
+        {"zz:11", ""},
+        {"zz:11:22:33:44:55", ""},
+        {"00:11:22:33:44", ""},
+        {"00:11:22:33:44:55:", ""},
+        {"00:11-22-33-44-55", ""},      // one separator throughout
+        {"001:11:22:33:44:55", ""},     // a byte has at most two digits
+        {"00:11:22:33:44:0x", ""},
+        {"00 11 22 33 44 55", ""},
+        {"001122334455", ""},
+        {"", ""},
+        {nullptr, ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ZRCanonicalMacAddress(c.text), c.canonical) << (c.text ? c.text : "(none)");
+    // The dash form wakes the same device as the colon form.
+    EXPECT_EQ(built(ZRCanonicalMacAddress("00-11-22-33-44-55").c_str(), nullptr), ExpectedMagicPacket(kMac, ""));
+}
+
 TEST(IcmpChecksum, IsTheOnesComplementSumInBufferOrder) {
     unsigned char request[28] = {8, 0};
     uint16_t sum = icmpChecksum(request, sizeof request);

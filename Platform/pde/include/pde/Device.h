@@ -4,7 +4,8 @@
 // lpd://, ipp://, ipps://, http://, https:// (and any other scheme with a
 // host), or, for dnssd:// and host names that are DNS-SD service names
 // ("Name._ipp._tcp.local."), the address Avahi resolves for that service.
-// A URI without a host gives no address.
+// A URI without a host gives no address. An IPv6 literal's zone is taken as
+// RFC 6874 writes it ("[fe80::1%25eth0]").
 //
 // The settings come from the product's PDE property list, dictionary
 // "Device" (each key optional, pde::DeviceSettings gives the defaults):
@@ -15,11 +16,19 @@
 //   SleepReleaseOID (string): the value read to wake the device from sleep,
 //   WakeTimeout (ms): how long the echo after the magic packet is awaited.
 // The magic packet goes to the MAC addresses of the job's `DestMainMacAddr`
-// and `DestMacAddr` (ticket value, else the PPD's default), when `WoLEnable`
-// is "True".
+// and `DestMacAddr` (ticket value, else the PPD's default; "00:11:22:aa:bb:cc"
+// or "00-11-22-AA-BB-CC", any other text sends nothing), when `WoLEnable`
+// reads true as the filter reads it ("True", "true" or "TRUE" first).
+//
+// A host name is looked up once per print session, on a worker thread, so a
+// name server that never answers holds no call past its time-out or its
+// cancel flag (a failed lookup is made again at the next call). A read tries
+// every address the name has, in order: the next when the ones before
+// failed or their share of the time-out is over; the first answer counts.
 //
 // Every call that waits takes the caller's cancel flag: a non-zero value
-// ends the wait within 50 ms. Every wait is bounded by the settings.
+// ends the wait within 50 ms. Every wait, the lookup's included, is bounded
+// by the settings.
 // These functions may be called from a worker thread while the dialog's
 // thread runs the waiting window; they read the session but change nothing.
 #pragma once
@@ -57,7 +66,7 @@ constexpr int32_t kPDEConnectionNone = 0;     // no device URI, or one without a
 constexpr int32_t kPDEConnectionHost = 1;     // a host name or address in the URI (LPD, socket, IPP, ...)
 constexpr int32_t kPDEConnectionBonjour = 2;  // a DNS-SD service name
 
-// Whether the device is woken by a magic packet (`WoLEnable` "True").
+// Whether the device is woken by a magic packet (`WoLEnable`, read as above).
 bool IstWakeOnLanEnable(ZRSession session);
 
 // Sends the magic packet to each MAC address and then pings the device until
@@ -70,8 +79,10 @@ int32_t PDECoreSendMPAndPing(ZRSession session, pde::WaitingWindow* window, std:
 int32_t PDECoreSleepReleaseByMIB(ZRSession session, pde::WaitingWindow* window, std::atomic<int32_t>* cancelFlag);
 
 // Reads one value by SNMPv1 GET. type 2: a 32-bit integer at the buffer's
-// start; type 4: a NUL-terminated UTF-8 text, cut at a character boundary to
-// fit the buffer (kPDEMibBufferSize bytes). 0, or a code above. Only a
+// start; type 4: a NUL-terminated UTF-8 text (cut before a NUL the value
+// holds; each byte of it that is not UTF-8 becomes U+FFFD), cut at a
+// character boundary to fit the buffer (kPDEMibBufferSize bytes). 0, or a
+// code above. Only a
 // GetResponse from the device's address and port with the request's id is
 // taken. flags: 0.
 int32_t PDECoreGetMibValue(ZRSession session, int32_t type, const char* oid, void* buffer,
@@ -111,7 +122,7 @@ DeviceSettings DeviceSettingsOf(ZRSession session);
 // What a device URI says about the device.
 struct DeviceURIHost {
     int32_t connectionType = kPDEConnectionNone;
-    std::string host;  // the host (IPv6 without brackets), or the DNS-SD service name
+    std::string host;  // the host (IPv6 without brackets, "%zone"), or the DNS-SD service name
 };
 DeviceURIHost DeviceHostFromURI(const std::string& uri);
 
@@ -119,7 +130,8 @@ DeviceURIHost DeviceHostFromURI(const std::string& uri);
 // scheduler's; empty when there is none.
 std::string SessionDeviceURI(ZRSession session);
 
-// One GET of oid from host (a name or numeric address) with the settings.
+// One GET of oid from host (a name or numeric address) with the settings;
+// the name is looked up for this call alone.
 int32_t MibGet(const std::string& host, const DeviceSettings& settings, int32_t type, const char* oid,
                void* buffer, std::atomic<int32_t>* cancelFlag);
 

@@ -27,7 +27,10 @@
 //     (unless CMIsPlistConstraint says NO), CMUIUpdate:, CMPostUIUpdate.
 //     Then CMReloadView on the detail view.
 //  6. Events: the control's value is pushed, CMActEvent:ControlID:outDoUpdate:
-//     runs, then an update pass unless it stored NO. A sub-dialog opened with
+//     runs, then an update pass unless it stored NO; after an event on the
+//     shown pane, its controls bound to keys are stored in the job ticket
+//     (when CMIsCommomSaveJobTicket says YES), so that a detail view shows
+//     what the pane shows before it is left. A sub-dialog opened with
 //     willShow:UseDontShow: answers 0 without being shown when its
 //     do-not-show-again flag is honoured and set; it then counts as closed
 //     with OK: it is loaded anew from UserPList when CMIsLoadPreference: says

@@ -1,4 +1,6 @@
-// Everything the plug-ins use of the framework.
+// Everything the plug-ins use of the framework: the services, the
+// description tables, the base classes and outlets, lists and drawing.
+// The host's side (Dialog.h, Bundle.h, JobOptions.h) is not here.
 #pragma once
 
 #include "pde/Alerts.h"
@@ -6,17 +8,26 @@
 #include "pde/Constraints.h"
 #include "pde/ControlData.h"
 #include "pde/Device.h"
+#include "pde/Drawing.h"
 #include "pde/Encoding.h"
+#include "pde/Focus.h"
+#include "pde/JobConstraints.h"
 #include "pde/JobTicket.h"
 #include "pde/Localization.h"
+#include "pde/Object.h"
 #include "pde/Objects.h"
 #include "pde/PPD.h"
 #include "pde/PageNumbers.h"
+#include "pde/PaperView.h"
 #include "pde/Pictures.h"
+#include "pde/PlugIn.h"
+#include "pde/ProductPlist.h"
 #include "pde/Session.h"
 #include "pde/SettingsFiles.h"
+#include "pde/TableView.h"
 #include "pde/Tables.h"
 #include "pde/Text.h"
 #include "pde/TrayRecords.h"
 #include "pde/Units.h"
+#include "pde/Views.h"
 #include "pde/Waiting.h"

@@ -330,6 +330,11 @@ public:
         Traced::CMIsSavePreference(flag);
         return oSave && oSave->state == 1;
     }
+    // One line, the name: what an outline of the dialog shows.
+    const _SummaryKeyTable* CMSummaryTable() override {
+        static constexpr _SummaryKeyTable kSummary[] = {{2005, "Trace_Text", 0}, {0, nullptr, 0}};
+        return kSummary;
+    }
     bool CMIsLoadPreference(PMPrintSettings settings) override {
         Traced::CMIsLoadPreference(settings);
         return CFDictionaryGetBoolean(settings ? settings->build() : cf::Value(), "TraceSaveConfig");

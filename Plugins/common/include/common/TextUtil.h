@@ -4,6 +4,10 @@
 
 #include <cstddef>
 
+// True when the value begins with "true", "True" or "TRUE": how a boolean
+// job option reads, in the filter and in the dialogs alike.
+bool bIsTrueValue(const char* value);
+
 // Decimal value of the leading digits ("12ab" 12, "-7" -7, "3-4" 3, "x1" 0).
 int str2num(const char* text);
 

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 inline constexpr std::size_t kMagicPacketSize = 108;
 inline constexpr unsigned short kMagicPacketPort = 9;
@@ -12,6 +13,12 @@ inline constexpr unsigned short kMagicPacketPort = 9;
 // counts only with exactly six ":"-separated hexadecimal pieces (else all
 // zero); a password counts only with 1 to 6 bytes (else all zero). Either may be null.
 void ZRBuildMagicPacket(const char* mac, const char* password, unsigned char packet[kMagicPacketSize]);
+
+// A MAC address as users write it, six bytes of one or two hexadecimal
+// digits separated by ":" or by "-" ("00:11:22:aa:bb:cc", "00-11-22-AA-BB-CC"),
+// in the ":" form the magic packet's builder reads; empty for any other text
+// (so no packet goes out for an address nobody meant).
+std::string ZRCanonicalMacAddress(const char* text);
 
 // One magic packet by UDP broadcast to port 9 of address (255.255.255.255
 // when address is null or not a dotted IPv4 address). 0 when handed to the

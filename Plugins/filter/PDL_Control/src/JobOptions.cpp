@@ -126,10 +126,6 @@ const char* zrGetOption(const char* name, int count, cups_option_t* options) {
     return nullptr;
 }
 
-bool bIsTrueValue(const char* value) {
-    return value && (strncmp(value, "true", 4) == 0 || strncmp(value, "True", 4) == 0 || strncmp(value, "TRUE", 4) == 0);
-}
-
 bool bGetRotate180(int count, cups_option_t* options) { return optionTrue("Rotate180", count, options); }
 bool bGetZRCollate(int count, cups_option_t* options) { return optionTrue("ZRCollate", count, options); }
 bool bGetLayoutNup(int count, cups_option_t* options) { return optionTrue(kLayoutNup, count, options); }

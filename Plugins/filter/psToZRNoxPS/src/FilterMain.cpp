@@ -10,12 +10,14 @@
 #include <fcntl.h>
 #include <csignal>
 #include <memory>
+#include <string>
 #include <sys/stat.h>
 #include <utility>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "common/SystemInfo.h"
+#include "common/WakeOnLan.h"
 #include "filter/CustomizeTables.h"
 #include "filter/SecondPass.h"
 #include "pdl/Diagnostics.h"
@@ -184,9 +186,15 @@ int psToZRNoxPSMain(int argc, char** argv) {
     // Wake the device before the first byte of the job is read.
     if (bGetWakeOnLan(opts.count, opts.options)) {
         for (const char* key : {"DestMainMacAddr", "DestMacAddr"}) {
-            const char* mac = zrGetOption(key, opts.count, opts.options);
-            if (!mac || !*mac) continue;
-            if (!wakeDevice(mac, input.get(), inputIsFile)) {
+            const char* given = zrGetOption(key, opts.count, opts.options);
+            if (!given || !*given) continue;
+            // A text that is no MAC address would wake 00:00:00:00:00:00.
+            const std::string mac = ZRCanonicalMacAddress(given);
+            if (mac.empty()) {
+                vDebugMessage(("[Filter] - WARNING: " + std::string(key) + " is not a MAC address\n").c_str());
+                continue;
+            }
+            if (!wakeDevice(mac.c_str(), input.get(), inputIsFile)) {
                 vDebugMessage("[Filter] - ERROR: pid < 0\n ");
                 return 1;
             }

@@ -9,17 +9,21 @@
 #include <poll.h>
 #include <sched.h>
 #include <sys/ioctl.h>
+#include <sys/mount.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace testsupport {
@@ -59,6 +63,35 @@ inline bool EnterPrivateNetwork() {
     ok = ok && ioctl(fd, SIOCADDRT, &route) == 0;
     close(fd);
     return ok;
+}
+
+// Gives this namespace's loopback interface one more IPv6 address (e.g.
+// the link-local "fe80::1" with prefix 64). False when it cannot.
+inline bool AddLoopbackIpv6Address(const char* address, uint32_t prefix) {
+    struct {  // the kernel's in6_ifreq
+        in6_addr addr;
+        uint32_t prefixlen;
+        int ifindex;
+    } request{};
+    if (inet_pton(AF_INET6, address, &request.addr) != 1) return false;
+    request.prefixlen = prefix;
+    request.ifindex = static_cast<int>(if_nametoindex("lo"));
+    const int fd = socket(AF_INET6, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (fd < 0 || request.ifindex == 0) return false;
+    const bool ok = ioctl(fd, SIOCSIFADDR, &request) == 0 || errno == EEXIST;
+    close(fd);
+    return ok;
+}
+
+// Gives this process (and what it starts later) a mount namespace of its own
+// in which each target file (/etc/hosts, /etc/resolv.conf) shows the source
+// file instead: a private hosts file or name server for the test. The
+// sources may be rewritten in place later. False without the right to.
+inline bool BindFilesPrivately(const std::vector<std::pair<std::string, std::string>>& sourceAndTarget) {
+    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return false;
+    for (const auto& [source, target] : sourceAndTarget)
+        if (mount(source.c_str(), target.c_str(), nullptr, MS_BIND, nullptr) != 0) return false;
+    return true;
 }
 
 // Writes a setting of this namespace's IPv4 stack, e.g. ("ping_group_range", "0 2147483647").

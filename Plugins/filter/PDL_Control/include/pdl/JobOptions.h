@@ -5,14 +5,12 @@
 
 #include <cstdint>
 
+#include "common/TextUtil.h"  // bIsTrueValue
 #include "pdl/LayoutCodes.h"
 #include "pdl/PdlTables.h"
 
 // Exact-name lookup over the parsed options (cupsGetOption ignores case).
 const char* zrGetOption(const char* name, int count, cups_option_t* options);
-
-// True when the value begins with "true", "True" or "TRUE".
-bool bIsTrueValue(const char* value);
 
 bool bGetRotate180(int count, cups_option_t* options);
 bool bGetZRCollate(int count, cups_option_t* options);
