@@ -45,20 +45,34 @@ struct JobOptionsHolder {
 constexpr const char* kJobOwnerKey = "com.apple.print.JobInfo.PMJobOwner";
 constexpr const char* kJobNameKey = "com.apple.print.JobInfo.PMJobName";
 
-// A cancelled job (cupsd sends SIGTERM) must not leave its spool files,
+// A job that ends early (cupsd cancels it with SIGTERM; a hang-up, an
+// interrupt, a file-size limit reached) must not leave its spool files,
 // which hold the PJL header with any secure-print PIN.
 extern "C" void onCancel(int) {
     vRemoveSpoolFilesFromSignal();
     _exit(1);
 }
 
+// The file-size limit ends the job as a cancel does, and says so.
+extern "C" void onFileSizeLimit(int signo) {
+    static const char kText[] = "ERROR: The job is larger than the file size limit allows.\n";
+    ssize_t ignored = write(STDERR_FILENO, kText, sizeof kText - 1);
+    (void)ignored;
+    onCancel(signo);
+}
+
 // A closed job pipe is a failed write (EPIPE), which ends the job, rather
 // than a signal that kills it with its spool files in place.
 void installSignalHandlers() {
     struct sigaction sa {};
-    sa.sa_handler = onCancel;
     sigemptyset(&sa.sa_mask);
-    sigaction(SIGTERM, &sa, nullptr);
+    // One handler at a time: a second signal waits until the first has
+    // removed the files and ended the process.
+    for (int signo : {SIGTERM, SIGHUP, SIGINT, SIGXFSZ}) sigaddset(&sa.sa_mask, signo);
+    sa.sa_handler = onCancel;
+    for (int signo : {SIGTERM, SIGHUP, SIGINT}) sigaction(signo, &sa, nullptr);
+    sa.sa_handler = onFileSizeLimit;
+    sigaction(SIGXFSZ, &sa, nullptr);
     signal(SIGPIPE, SIG_IGN);
 }
 
