@@ -18,10 +18,12 @@
 #include "common/SystemInfo.h"
 #include "filter/CustomizeTables.h"
 #include "filter/SecondPass.h"
+#include "filter/SpooledPages.h"
 #include "pdl/Diagnostics.h"
 #include "pdl/FilterGlobals.h"
 #include "pdl/JobOptions.h"
 #include "pdl/PsInput.h"
+#include "pdl/PsUtil.h"
 #include "pdl/SpoolFile.h"
 #include "pdl/StreamScanner.h"
 #include "zr_paths.h"
@@ -30,6 +32,7 @@ namespace {
 
 constexpr const char* kModelFolder = ZR_MODEL_FOLDER;
 constexpr const char* kHelperToolPath = ZR_HELPER_TOOL_PATH;
+constexpr const char* kHalfTurnName = "Rotate 180 Degrees";
 
 // The CUPS convention for a failed job: one "ERROR:" line on standard error.
 void reportJobError(const char* text) { fprintf(stderr, "ERROR: %s\n", text); }
@@ -252,12 +255,16 @@ int psToZRNoxPSMain(int argc, char** argv) {
         lastLineEnded = length > 0 && (line[length - 1] == '\n' || line[length - 1] == '\r');
         if (state[kBinaryMode]) {
             vWrappedFwrite(line, 1, length, stdout, job.spool ? 1 : 0);
-            if (strstr(line, "%%EndBinary")) state[kBinaryMode] = 0;
+            if (strstr(line, state[kBinaryMode] == kDataBlock ? "%%EndData" : "%%EndBinary")) state[kBinaryMode] = 0;
             continue;
         }
         state[kWriteThisLine] = 1;
         vStreamScanLine(line, &length, scratch, featureKeyword, job, &state, &bytes);
     }
+
+    // Pages that were asked to turn and did not are said to be printed as they are.
+    if (job.rotate180 && state[kFirstLineSeen] && !bHalfTurnWritten())
+        vWarnNotLaidOut(kHalfTurnName, "the job has no page setup comments");
 
     if (state[kPjlJobOpened]) {
         // The second pass moves whole lines: the end of the job must not
@@ -274,6 +281,10 @@ int psToZRNoxPSMain(int argc, char** argv) {
             else
                 vLayOutSpoolFile(opts.count, opts.options, job.booklet, poster);
         }
+        // The layouts turn each page in its place: a job printed as it is
+        // is not turned either.
+        if (job.rotate180 && pcNotLaidOutBecause() && bHalfTurnWritten())
+            vWarnNotLaidOut(kHalfTurnName, pcNotLaidOutBecause());
     }
 
     bool spoolFailed = bSpoolWriteFailed();
