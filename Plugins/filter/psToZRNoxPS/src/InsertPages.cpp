@@ -193,13 +193,7 @@ void vConvertInsertPage2ndPhase(int count, cups_option_t* options) {
     const std::string layout = sLayoutName(count, options);
     const char* why = pcWhyNoRoom(job);
     DscIndex index;
-    if (!why) {
-        if (!vSearchPositions(in.get(), &index, iGetBeginPages(count, options))) {
-            vCopySpoolFileThrough();
-            return;
-        }
-        why = pcWhyNoPages(index);
-    }
+    if (!why) why = vSearchPositions(in.get(), &index, iGetBeginPages(count, options)) ? pcWhyNoPages(index) : kNoMemory;
     if (why) {
         vWarnNotLaidOut(layout.c_str(), why);
         vCopySpoolFileThrough();
@@ -210,6 +204,7 @@ void vConvertInsertPage2ndPhase(int count, cups_option_t* options) {
         slots = vCreateSlotChain(job.faces);
     } catch (const std::bad_alloc&) {
         vDebugMessage("[Filter] - <FATAL> out of memory\n");
+        vWarnNotLaidOut(layout.c_str(), kNoMemory);
         vCopySpoolFileThrough();
         return;
     }

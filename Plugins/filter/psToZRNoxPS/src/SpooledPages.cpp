@@ -86,6 +86,8 @@ const char* pcWhyNoRoom(const SheetJob& job) {
     return sizeSet ? "the margins leave no room on the paper" : "the page size is not set";
 }
 
+const char* const kNoMemory = "there was not enough memory to lay it out";
+
 const char* pcWhyNoPages(const DscIndex& index) {
     // pstops wraps a job without page comments into one page of its own.
     return index.pageCount == 0 || index.holdsJobWithoutPages ? "the job has no page comments" : nullptr;
@@ -100,13 +102,9 @@ bool bOpenSpooledJob(const SheetJob& job, int count, cups_option_t* options, std
         return false;
     }
     const char* why = pcWhyNoRoom(job);
-    if (!why) {
-        if (!bIndexSpooledPages(in->get(), iGetBeginPages(count, options), pages)) {
-            vCopySpoolFileThrough();
-            return false;
-        }
-        why = pcWhyNoPages(pages->index);
-    }
+    if (!why)
+        why = bIndexSpooledPages(in->get(), iGetBeginPages(count, options), pages) ? pcWhyNoPages(pages->index)
+                                                                                    : kNoMemory;
     if (why) {
         vWarnNotLaidOut(layout, why);
         vCopySpoolFileThrough();

@@ -49,6 +49,8 @@ const char* pcNotLaidOutBecause();
 // paper, or no pages that the index can tell apart; null when it can.
 const char* pcWhyNoRoom(const SheetJob& job);
 const char* pcWhyNoPages(const DscIndex& index);
+// The reason when there was no memory for the page index or the sheets.
+extern const char* const kNoMemory;
 
 // Spool file A opened and indexed for a layout of the job. False when there
 // is nothing to lay out: nothing is written when A cannot be opened, and the
