@@ -150,9 +150,10 @@ bool vSearchPositions(PsInput* in, DscIndex* index, int initialCapacity) {
                 firstLine = true;
                 firstLineEnd = start + static_cast<off_t>(n);
             }
-            // The job's own PJL end after its pages belongs to the trailer;
-            // a UEL inside an embedded document or a block is the block's.
-            if (depth == 0 && !pages.empty() && startsWith(line, kUEL)) {
+            // The job's own PJL end after its pages belongs to the trailer,
+            // also after an embedded document that never ends (a counted
+            // block is skipped whole: nothing in it is seen here).
+            if (!pages.empty() && startsWith(line, kUEL)) {
                 trailer = start;
                 break;
             }
