@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <sys/stat.h>
 
 #include "pdl/Diagnostics.h"
 #include "pdl/PsInput.h"
@@ -74,8 +75,9 @@ CountedBlock countedBlock(const char* line) {
     return block;
 }
 
-// Moves past a counted block that starts at the read position; true when the
-// next byte begins a line.
+// Moves past a counted block that starts at the read position, or to the end
+// of the input when the block claims more than is left; true when the next
+// byte begins a line.
 bool skipCountedBlock(PsInput* in, const CountedBlock& block) {
     char piece[kLineBufferSize];
     size_t n = 0;
@@ -88,10 +90,26 @@ bool skipCountedBlock(PsInput* in, const CountedBlock& block) {
         }
         return true;
     }
-    if (block.count == 0) return true;
-    in->seek(in->tell() + static_cast<off_t>(block.count) - 1);
-    n = 2;  // the block's last byte: does it end a line?
-    return !psgets(piece, &n, in) || endsLine(piece, n);
+    long long left = block.count;
+    struct stat st {};
+    if (left > 1 && fstat(in->fd(), &st) == 0 && S_ISREG(st.st_mode)) {
+        // A file: straight to the block's last byte.
+        const off_t here = in->tell();
+        if (st.st_size <= here || left > st.st_size - here) {
+            in->seek(std::max<off_t>(st.st_size, here));
+            return true;
+        }
+        in->seek(here + static_cast<off_t>(left) - 1);
+        left = 1;
+    }
+    bool lineEnded = true;
+    while (left > 0) {
+        n = static_cast<size_t>(std::min<long long>(left, sizeof piece - 1)) + 1;
+        if (!psgets(piece, &n, in)) return true;
+        left -= static_cast<long long>(n);
+        lineEnded = endsLine(piece, n);
+    }
+    return lineEnded;
 }
 
 // The label of a "%%Page:" line: after the blanks, a parenthesised text with
