@@ -22,7 +22,7 @@ namespace corpus {
 namespace {
 
 // Bump when the documents change, so that an older corpus is not used.
-const std::string kCorpus = std::string(ZR_BINARY_DIR) + "/test-corpus/v1";
+const std::string kCorpus = std::string(ZR_BINARY_DIR) + "/test-corpus/v2";
 constexpr int kResolution = 24;
 
 std::string words(int seed, int count) {
@@ -57,6 +57,36 @@ std::string listing(int lines, int width) {
     return text;
 }
 
+// groff's document with its comments taken out, as a program that writes
+// no document structure would give it: the first line "%!PS", no "%%" line.
+bool withoutComments(const std::string& from, const std::string& out, std::string* why) {
+    std::istringstream in(testsupport::readFile(from));
+    std::string text = "%!PS\n", line;
+    std::getline(in, line);  // "%!PS-Adobe-3.0"
+    while (std::getline(in, line))
+        if (line.rfind("%%", 0) != 0) text += line + "\n";
+    testsupport::writeFile(out, text);
+    if (text.size() > 1000) return true;
+    *why = "no document in " + from;
+    return false;
+}
+
+// The same document with a block of binary data on its second page, as
+// counted bytes that hold a UEL and a page comment at line starts.
+bool withBinaryBlock(const std::string& from, const std::string& out, std::string* why) {
+    std::string text = testsupport::readFile(from);
+    const size_t second = text.find("\n%%Page: 2 ");
+    const size_t body = second == std::string::npos ? second : text.find("\n%%EndPageSetup\n", second);
+    if (body == std::string::npos) {
+        *why = "no second page in " + from;
+        return false;
+    }
+    const std::string data = "(\n\x1b%-12345X@PJL EOJ\n%%Page: 9 9\n%%Trailer\n\xff\x01\x7f\n) pop\n";
+    text.insert(body + 16, "%%BeginBinary: " + std::to_string(data.size()) + "\n" + data + "%%EndBinary\n");
+    testsupport::writeFile(out, text);
+    return true;
+}
+
 bool made(const testsupport::RunResult& r, const std::string& path, std::string* why) {
     if (r.exitCode == 0 && testsupport::fileExists(path)) return true;
     *why = "making " + path + " failed: " + r.err;
@@ -83,6 +113,8 @@ bool makeCorpus(const std::string& folder, std::string* why) {
     };
     const std::string gs = "/usr/bin/gs";
     return groff("a4", 3, folder + "/groff-a4.ps") && groff("letter", 1, folder + "/groff-letter.ps") &&
+           withoutComments(folder + "/groff-a4.ps", folder + "/groff-a4-no-comments.ps", why) &&
+           withBinaryBlock(folder + "/groff-a4.ps", folder + "/groff-a4-binary.ps", why) &&
            enscript({"-M", "Letter", "-r"}, listing(200, 110), folder + "/enscript-letter-landscape.ps") &&
            enscript({"-M", "A4"}, listing(2400, 70), folder + "/enscript-a4-long.ps") &&
            made(run({gs, "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=pdfwrite",
@@ -123,8 +155,12 @@ const std::vector<Document>& documents() {
         const struct {
             const char* name;
             const char* paper;
+            int pages = 0;
+            bool withoutPageComments = false;
         } kDocs[] = {
             {"groff-a4", "A4"},
+            {"groff-a4-no-comments", "A4", 3, true},
+            {"groff-a4-binary", "A4", 3},  // its block holds a page comment that is none
             {"groff-letter", "Letter"},
             {"enscript-letter-landscape", "Letter"},
             {"enscript-a4-long", "A4"},
@@ -133,7 +169,8 @@ const std::vector<Document>& documents() {
             {"pdftops-a4", "Letter"},
         };
         std::vector<Document> list;
-        for (const auto& d : kDocs) list.push_back({d.name, d.paper, kCorpus + "/" + d.name + ".ps"});
+        for (const auto& d : kDocs)
+            list.push_back({d.name, d.paper, kCorpus + "/" + d.name + ".ps", d.pages, d.withoutPageComments});
         return list;
     }();
     return docs;
@@ -149,6 +186,7 @@ bool make(std::string* why) {
 }
 
 int pagesOf(const Document& doc) {
+    if (doc.pages) return doc.pages;
     const std::string ps = testsupport::readFile(doc.path);
     int n = 0;
     for (size_t p = ps.find("\n%%Page: "); p != std::string::npos; p = ps.find("\n%%Page: ", p + 1)) ++n;
@@ -246,7 +284,10 @@ Printed print(const Document& doc, const std::string& options, const std::string
     }
     testsupport::RunResult r = filterrun::runFilter(all, pstops.out, folder);
     p.stream = r.out;
-    if (r.exitCode != 0 || !r.err.empty()) p.error = "filter exited " + std::to_string(r.exitCode) + ": " + r.err;
+    std::istringstream log(r.err);
+    std::string other;
+    for (std::string line; std::getline(log, line);) (line.rfind("WARNING: ", 0) == 0 ? p.warnings : other) += line + "\n";
+    if (r.exitCode != 0 || !other.empty()) p.error = "filter exited " + std::to_string(r.exitCode) + ": " + r.err;
     return p;
 }
 

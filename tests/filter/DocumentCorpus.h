@@ -13,6 +13,9 @@ struct Document {
     std::string name;   // what made it, and its paper
     std::string paper;  // the queue's PageSize for it
     std::string path;   // the PostScript file
+    int pages = 0;      // its pages; 0: as many as its page comments
+    // Without page comments: a layout that needs the pages apart prints it as it is.
+    bool withoutPageComments = false;
 };
 
 // The documents; every one has ink on every page.
@@ -42,10 +45,12 @@ Rendering inkOf(const std::string& stream, const std::string& folder);
 
 // The document through CUPS's pstops and the filter with the options (and
 // the document's paper); error is set when either program failed or the
-// filter wrote anything to standard error.
+// filter wrote anything but "WARNING:" lines to standard error, which go
+// into warnings.
 struct Printed {
     std::string stream;
     std::string error;
+    std::string warnings;
 };
 Printed print(const Document& doc, const std::string& options, const std::string& folder);
 

@@ -4,6 +4,7 @@
 // sheet (or half sheet, or tiles), and the half turn on every sheet.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -26,17 +27,19 @@ struct Case {
     Layout layout;
     const char* options;
     const char* upright = "";  // a half turn: the same sheets without it
+    // What a document without page comments says it does not lay out, if anything.
+    const char* notLaidOut = "";
 };
 constexpr Case kCases[] = {
     {"NoOption", Layout::None, ""},
-    {"BlankCover", Layout::BlankCover, "FrontCoverPage=True FrontCoverOption=BlankPrinter"},
-    {"PrintedCover", Layout::PrintedCover, kPrintedCover},
-    {"Interleave", Layout::Interleave, "OHPInterleave=True OHPInterOption=BlankPrinter"},
-    {"Booklet", Layout::Booklet, "ZRDuplex=BookletL"},
-    {"Poster2x2", Layout::Poster, "Combination=2x2"},
+    {"BlankCover", Layout::BlankCover, "FrontCoverPage=True FrontCoverOption=BlankPrinter", "", "Cover sheets"},
+    {"PrintedCover", Layout::PrintedCover, kPrintedCover, "", "Cover sheets"},
+    {"Interleave", Layout::Interleave, "OHPInterleave=True OHPInterOption=BlankPrinter", "", "Transparency interleave"},
+    {"Booklet", Layout::Booklet, "ZRDuplex=BookletL", "", "Booklet"},
+    {"Poster2x2", Layout::Poster, "Combination=2x2", "", "Poster"},
     {"Rotate180", Layout::HalfTurn, "Rotate180=True"},
     {"Rotate180WithCover", Layout::HalfTurn, "Rotate180=True FrontCoverPage=True FrontCoverOption=PrintedSingle",
-     kPrintedCover},
+     kPrintedCover, "Cover sheets,Rotate 180 Degrees"},
     // pstops' own n-up sheets, which turn setpagedevice off for the job.
     {"Rotate180TwoUp", Layout::HalfTurn, "Rotate180=True number-up=2", "number-up=2"},
 };
@@ -74,9 +77,23 @@ protected:
     const Document& doc() const { return corpus::documents().at(std::get<0>(GetParam())); }
     const Case& layout() const { return std::get<1>(GetParam()); }
 
+    // What the filter says of the layouts it does not make.
+    std::string expectedWarnings(const std::string& options) const {
+        if (!doc().withoutPageComments || options != layout().options) return "";
+        std::string all, names = layout().notLaidOut;
+        for (size_t from = 0; from < names.size();) {
+            const size_t comma = std::min(names.find(',', from), names.size());
+            all += "WARNING: " + names.substr(from, comma - from) +
+                   " not laid out: the job has no page comments; printing the job as it is.\n";
+            from = comma + 1;
+        }
+        return all;
+    }
+
     std::vector<SheetInk> sheets(const std::string& options) {
         corpus::Printed p = corpus::print(doc(), options, dir.path());
         EXPECT_EQ(p.error, "") << options;
+        EXPECT_EQ(p.warnings, expectedWarnings(options)) << options;
         corpus::Rendering r = corpus::inkOf(p.stream, dir.path());
         EXPECT_TRUE(r.ok) << r.error;
         return r.sheets;
@@ -94,6 +111,14 @@ TEST_P(DocumentCorpus, EveryPageWhereTheLayoutPutsIt) {
     const std::vector<SheetInk> plain = layout().layout == Layout::None ? got : sheets("");
     ASSERT_EQ(plain.size(), size_t(pages)) << "one sheet per page without options";
     auto at = [](int i) { return "sheet " + std::to_string(i + 1); };
+
+    // Pages that cannot be told apart print as they are, every one.
+    if (doc().withoutPageComments && *layout().notLaidOut) {
+        ASSERT_EQ(got.size(), plain.size());
+        if (layout().layout != Layout::HalfTurn)
+            for (int i = 0; i < pages; ++i) expectSamePage(got[i], plain[i], at(i));
+        return;
+    }
 
     switch (layout().layout) {
     case Layout::None:

@@ -8,12 +8,14 @@
 #include <sched.h>
 #include <signal.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -64,34 +66,68 @@ protected:
 
 }  // namespace
 
-TEST_F(JobFailure, ACancelledJobRemovesItsSpoolFileAndExitsNonZero) {
-    int in[2];
-    ASSERT_EQ(pipe2(in, O_CLOEXEC), 0);
-    const std::string ppd = "PPD=" + kPpd, tmp = "TMPDIR=" + spool.path();
-    pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        dup2(in[0], STDIN_FILENO);
-        int devnull = open("/dev/null", O_WRONLY);
-        dup2(devnull, STDOUT_FILENO);
-        putenv(const_cast<char*>(ppd.c_str()));
-        putenv(const_cast<char*>(tmp.c_str()));
-        execl(kFilter.c_str(), kFilter.c_str(), "1", "", "", "1",
-              "OutputMethod=Secure SecureName=4A6F62 SecureKey=31323334 ZRDuplex=BookletR", nullptr);
-        _exit(127);
+TEST_F(JobFailure, ACancelledOrHungUpJobRemovesItsSpoolFileAndExitsNonZero) {
+    // cupsd cancels with SIGTERM; a closed terminal or Ctrl-C end a filter run by hand.
+    for (int signo : {SIGTERM, SIGHUP, SIGINT}) {
+        SCOPED_TRACE(strsignal(signo));
+        int in[2];
+        ASSERT_EQ(pipe2(in, O_CLOEXEC), 0);
+        const std::string ppd = "PPD=" + kPpd, tmp = "TMPDIR=" + spool.path();
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            dup2(in[0], STDIN_FILENO);
+            int devnull = open("/dev/null", O_WRONLY);
+            dup2(devnull, STDOUT_FILENO);
+            putenv(const_cast<char*>(ppd.c_str()));
+            putenv(const_cast<char*>(tmp.c_str()));
+            execl(kFilter.c_str(), kFilter.c_str(), "1", "", "", "1",
+                  "OutputMethod=Secure SecureName=4A6F62 SecureKey=31323334 ZRDuplex=BookletR", nullptr);
+            _exit(127);
+        }
+        close(in[0]);
+        // The job's start, then the job ends while it waits for more.
+        const std::string start = "%!PS-Adobe-3.0\n%%Page: 1 1\nshowpage\n";
+        ASSERT_EQ(write(in[1], start.data(), start.size()), static_cast<ssize_t>(start.size()));
+        for (int i = 0; i < 400 && spoolFiles().empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_EQ(spoolFiles().size(), 1u);
+        kill(pid, signo);
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        close(in[1]);
+        ASSERT_TRUE(WIFEXITED(status)) << status;
+        EXPECT_EQ(WEXITSTATUS(status), 1);
+        EXPECT_TRUE(spoolFiles().empty());
     }
-    close(in[0]);
-    // The job's start, then the scheduler cancels it while it waits for more.
-    const std::string start = "%!PS-Adobe-3.0\n%%Page: 1 1\nshowpage\n";
-    ASSERT_EQ(write(in[1], start.data(), start.size()), static_cast<ssize_t>(start.size()));
-    for (int i = 0; i < 400 && spoolFiles().empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_EQ(spoolFiles().size(), 1u);
-    kill(pid, SIGTERM);
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    close(in[1]);
-    ASSERT_TRUE(WIFEXITED(status)) << status;
-    EXPECT_NE(WEXITSTATUS(status), 0);
+}
+
+TEST_F(JobFailure, AFileSizeLimitEndsTheJobWithItsSpoolFilesRemoved) {
+    // ulimit -f 64: spool file A of a secure booklet (its PIN in the PJL
+    // header) reaches the limit, and so does a job stream written to a file.
+    auto limited = [](const std::string& output) {
+        return [output] {
+            struct rlimit limit = {64 * 1024, 64 * 1024};
+            if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
+            if (!output.empty()) {
+                int fd = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+                if (fd < 0) _exit(126);
+                dup2(fd, STDOUT_FILENO);
+                close(fd);
+            }
+        };
+    };
+    const std::string secure = "OutputMethod=Secure SecureName=4A6F62 SecureKey=31323334 ";
+    testsupport::RunOptions spooled = options(pagesJob(60000));
+    spooled.inChild = limited("");
+    RunResult r = testsupport::run({kFilter, "1", "", "", "1", secure + kBooklet}, spooled);
+    expectOneErrorLine(r);
+    EXPECT_TRUE(spoolFiles().empty());
+
+    TempDir elsewhere;
+    testsupport::RunOptions toFile = options(pagesJob(60000));
+    toFile.inChild = limited(elsewhere.path() + "/job.prn");
+    r = testsupport::run({kFilter, "1", "", "", "1", secure + "Offset=False"}, toFile);
+    expectOneErrorLine(r);
     EXPECT_TRUE(spoolFiles().empty());
 }
 

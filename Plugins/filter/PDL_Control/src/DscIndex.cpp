@@ -1,9 +1,12 @@
 #include "pdl/DscIndex.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <new>
+#include <sys/stat.h>
 
 #include "pdl/Diagnostics.h"
 #include "pdl/PsInput.h"
@@ -48,6 +51,67 @@ void skipRestOfLine(PsInput* in, const char* piece, size_t n) {
 
 void write(FILE* out, const char* bytes, size_t n) { vStreamWrite(bytes, n, out); }
 
+// A block whose comment gives its size: "%%BeginBinary: <bytes>" or
+// "%%BeginData: <count> [<type> [Bytes|Lines]]". Nothing inside it is a
+// comment or a UEL, whatever its bytes.
+struct CountedBlock {
+    long long count = -1;  // -1: not a counted block, or no count to go by
+    bool lines = false;
+};
+CountedBlock countedBlock(const char* line) {
+    CountedBlock block;
+    const bool binary = startsWith(line, "%%BeginBinary:");
+    if (!binary && !startsWith(line, "%%BeginData:")) return block;
+    const char* p = line + (binary ? 14 : 12);
+    char* end = nullptr;
+    errno = 0;
+    const long long n = strtoll(p, &end, 10);
+    if (end == p || errno != 0 || n < 0) return block;
+    block.count = n;
+    if (!binary) {
+        char type[32] = "", unit[32] = "";
+        if (sscanf(end, "%31s %31s", type, unit) == 2) block.lines = strcmp(unit, "Lines") == 0;
+    }
+    return block;
+}
+
+// Moves past a counted block that starts at the read position, or to the end
+// of the input when the block claims more than is left; true when the next
+// byte begins a line.
+bool skipCountedBlock(PsInput* in, const CountedBlock& block) {
+    char piece[kLineBufferSize];
+    size_t n = 0;
+    if (block.lines) {
+        for (long long i = 0; i < block.count; ++i) {
+            do {
+                n = sizeof piece;
+                if (!psgets(piece, &n, in)) return true;
+            } while (!endsLine(piece, n));
+        }
+        return true;
+    }
+    long long left = block.count;
+    struct stat st {};
+    if (left > 1 && fstat(in->fd(), &st) == 0 && S_ISREG(st.st_mode)) {
+        // A file: straight to the block's last byte.
+        const off_t here = in->tell();
+        if (st.st_size <= here || left > st.st_size - here) {
+            in->seek(std::max<off_t>(st.st_size, here));
+            return true;
+        }
+        in->seek(here + static_cast<off_t>(left) - 1);
+        left = 1;
+    }
+    bool lineEnded = true;
+    while (left > 0) {
+        n = static_cast<size_t>(std::min<long long>(left, sizeof piece - 1)) + 1;
+        if (!psgets(piece, &n, in)) return true;
+        left -= static_cast<long long>(n);
+        lineEnded = endsLine(piece, n);
+    }
+    return lineEnded;
+}
+
 // The label of a "%%Page:" line: after the blanks, a parenthesised text with
 // its nested parentheses, or a word.
 std::string pageLabel(const char* line, size_t n) {
@@ -81,6 +145,7 @@ bool vSearchPositions(PsInput* in, DscIndex* index, int initialCapacity) {
         pages.reserve(static_cast<size_t>(std::clamp(initialCapacity, 1, kMaxInitialCapacity)));
         char line[kLineBufferSize];
         int depth = 0;
+        bool countedEnd = false;  // a counted block was just skipped
         bool lineStart = true;  // the next piece begins a line
         bool leadIn = true;     // still in the PJL lines in front of the document
         off_t firstLineEnd = 0;
@@ -103,7 +168,9 @@ bool vSearchPositions(PsInput* in, DscIndex* index, int initialCapacity) {
                 firstLine = true;
                 firstLineEnd = start + static_cast<off_t>(n);
             }
-            // The job's own PJL end after its pages belongs to the trailer.
+            // The job's own PJL end after its pages belongs to the trailer,
+            // also after an embedded document that never ends (a counted
+            // block is skipped whole: nothing in it is seen here).
             if (!pages.empty() && startsWith(line, kUEL)) {
                 trailer = start;
                 break;
@@ -123,11 +190,23 @@ bool vSearchPositions(PsInput* in, DscIndex* index, int initialCapacity) {
                 if (startsWith(line, "%%Pages:")) index->pageCountComment = start;
                 if (startsWith(line, "%%EndComments")) index->headerEnd = in->tell();
             }
+            if (const CountedBlock block = countedBlock(line); block.count >= 0 && lineStart) {
+                lineStart = skipCountedBlock(in, block);
+                countedEnd = true;
+                continue;
+            }
+            // The end comment after a counted block ends nothing else.
+            const bool endOfCounted =
+                countedEnd && (startsWith(line, "%%EndBinary") || startsWith(line, "%%EndData"));
+            countedEnd = false;
+            if (endOfCounted) continue;
+            if (depth == 0 && !pages.empty() && startsWith(line, "%%BeginDocument: nondsc"))
+                index->holdsJobWithoutPages = true;
             if (startsWith(line, "%%BeginDocument") || startsWith(line, "%%BeginBinary") ||
-                startsWith(line, "%%BeginFile")) {
+                startsWith(line, "%%BeginData") || startsWith(line, "%%BeginFile")) {
                 ++depth;
             } else if (startsWith(line, "%%EndDocument") || startsWith(line, "%%EndBinary") ||
-                       startsWith(line, "%%EndFile")) {
+                       startsWith(line, "%%EndData") || startsWith(line, "%%EndFile")) {
                 if (depth > 0) --depth;  // an end without its beginning must not hide the pages after it
             }
             if (depth != 0) continue;

@@ -155,8 +155,15 @@ int iWritePS_DscEntry(int count, cups_option_t* options, FILE* stream, const cha
     return result;
 }
 
+namespace {
+bool gHalfTurnWritten = false;
+}
+
+bool bHalfTurnWritten() { return gHalfTurnWritten; }
+
 void WritePSOperator_After_BeginPageSetup(int count, cups_option_t* options, FILE* stream) {
     if (!bGetRotate180(count, options)) return;
+    gHalfTurnWritten = true;
     bool spool = bSpoolSetting(count, options);
     // pictwpstops turns its own n-up sheets; every other producer's pages are
     // turned here (the job reaches the filter through pstops or Ghostscript).

@@ -20,6 +20,26 @@ namespace {
 bool xFlag = false;    // "@PJL EOJ" seen
 bool eofFlag = false;  // "%%EOF" seen
 float xScale = 1.0f;   // horizontal scale of the last "translate ... scale" line
+// A job without page comments has no page setup to turn its sheets after.
+// It begins "%!PS" (not "%!PS-Adobe-") and no comment follows that line: the
+// half turn goes in before its second line. It lives in the page device, so
+// it turns every sheet however the job ends them.
+enum class FirstLines { Unseen, SecondPending, Seen };
+FirstLines firstLines = FirstLines::Unseen;
+
+bool startsWith(const char* text, const char* prefix) { return strncmp(text, prefix, strlen(prefix)) == 0; }
+
+void turnBeforeSecondLine(const char* text, const ScanJob& job) {
+    if (firstLines != FirstLines::SecondPending) return;
+    firstLines = FirstLines::Seen;
+    if (!startsWith(text, "%%")) WritePSOperator_After_BeginPageSetup(job.count, job.options, stdout);
+}
+
+void noteFirstLine(const char* text, const ScanJob& job) {
+    if (firstLines != FirstLines::Unseen || startsWith(text, kUEL) || startsWith(text, "@PJL")) return;
+    const bool withoutComments = startsWith(text, "%!") && !startsWith(text, "%!PS-Adobe-");
+    firstLines = job.rotate180 && !job.spool && withoutComments ? FirstLines::SecondPending : FirstLines::Seen;
+}
 
 constexpr char kBeginPageSetupCg[] = "%%BeginPageSetup\ncg_md begin\n";
 
@@ -111,14 +131,16 @@ void vResetStreamScanner() {
     xFlag = false;
     eofFlag = false;
     xScale = 1.0f;
+    firstLines = FirstLines::Unseen;
 }
 
 bool bStreamScanPassesPlainLines(const ScanJob& job, const StreamScanState& st) {
     // The job header before the first line, a matched feature block being
     // replaced, binary data, the upstream filters' per-line rewrites and the
-    // border rectangle all act on lines without those bytes.
-    return st[kFirstLineSeen] && !st[kInMatchedFeature] && !st[kBinaryMode] &&
-           job.borderType == kBorderNone && gFilterType != kFilterCgpdftops &&
+    // border rectangle all act on lines without those bytes, and so may the
+    // half turn before a job's second line.
+    return st[kFirstLineSeen] && firstLines != FirstLines::SecondPending && !st[kInMatchedFeature] &&
+           !st[kBinaryMode] && job.borderType == kBorderNone && gFilterType != kFilterCgpdftops &&
            !(job.layoutNup && gFilterType == kFilterPictwpstops);
 }
 
@@ -246,7 +268,9 @@ void vStreamScanLine(char* text, size_t* length, char* scratch, char* featureKey
     }
 
     // The line itself.
+    turnBeforeSecondLine(text, job);
     if (st[kWriteThisLine] || endFeature) write(job, text, *length);
+    noteFirstLine(text, job);
 
     // After the line: the setup and page comments are noted, a page's setup
     // gets its operators, and a binary block switches to copying bytes.
@@ -256,5 +280,6 @@ void vStreamScanLine(char* text, size_t* length, char* scratch, char* featureKey
         WritePSOperator_After_BeginPageSetup(job.count, job.options, stdout);
         st[kCgLogicalPageStarted] = st[kPageCommentSeen] = 0;
     }
-    if (line.hasDsc("%%BeginBinary")) st[kBinaryMode] = 1;
+    if (line.hasDsc("%%BeginBinary")) st[kBinaryMode] = kBinaryBlock;
+    else if (line.hasDsc("%%BeginData")) st[kBinaryMode] = kDataBlock;
 }

@@ -218,3 +218,42 @@ TEST(DscIndex, PstopsKnownByTheSetupItWrites) {
     EXPECT_FALSE(bWrittenByPstops(procsOf("userdict/ESPrc/rectclip where{pop/rectclip load}\n")));
     EXPECT_FALSE(bWrittenByPstops(procsOf("")));
 }
+
+TEST(DscIndex, ACountedBlockIsBytesWhateverItHolds) {
+    // Comments, a UEL and the block's own end comment at line starts inside.
+    const std::string inside = kUEL + "@PJL EOJ\n%%Page: 9 9\n%%EndDocument\n%%Trailer\n%%EndBinary\n";
+    struct Case {
+        std::string block;
+        int pages;
+    } cases[] = {
+        {"%%BeginBinary: " + std::to_string(inside.size()) + "\n" + inside + "%%EndBinary\n", 2},
+        {"%%BeginData: 5 Binary Lines\n" + inside + "%%EndData\n", 2},
+        {"%%BeginData: " + std::to_string(inside.size()) + " Hex\n" + inside + "%%EndData\n", 2},
+        // A block that ends inside a line: the rest of that line is no comment.
+        {"%%BeginBinary: 3\nab\n%%Page: 8 8\n%%EndBinary\n", 2},
+        {"%%BeginBinary: 2\nab%%Page: 8 8\n%%EndBinary\n", 2},
+    };
+    for (const Case& c : cases) {
+        // The embedded document around a page: its end must still count.
+        const std::string doc = "%!PS-Adobe-3.0\n%%EndComments\n%%Page: 1 1\n%%BeginDocument: e\n" + c.block +
+                                "%%EndDocument\n%%Page: 2 2\nshowpage\n%%Trailer\n%%EOF\n";
+        Spooled s(doc);
+        DscIndex i = s.index();
+        EXPECT_EQ(i.pageCount, c.pages) << c.block;
+        ASSERT_EQ(i.pageOffsets.size(), size_t(c.pages) + 1) << c.block;
+        EXPECT_EQ(i.pageOffsets[1], at(doc, "%%Page: 2 2")) << c.block;
+        EXPECT_EQ(i.pageOffsets[2], at(doc, "%%Trailer\n%%EOF")) << c.block;
+        EXPECT_EQ(reassemble(s, i), doc);
+    }
+    // A count beyond the end: the block runs to the end of the file.
+    for (const std::string& block : {std::string("%%BeginBinary: 9223372036854775807\n"),
+                                     std::string("%%BeginData: 99999999 ASCII Lines\n")}) {
+        const std::string doc = "%!PS-Adobe-3.0\n%%Page: 1 1\n" + block + "%%Page: 2 2\n%%EOF\n";
+        Spooled s(doc);
+        DscIndex i = s.index();
+        EXPECT_EQ(i.pageCount, 1) << block;
+        ASSERT_EQ(i.pageOffsets.size(), 2u);
+        EXPECT_EQ(i.pageOffsets[1], static_cast<off_t>(doc.size())) << block;
+        EXPECT_EQ(reassemble(s, i), doc);
+    }
+}

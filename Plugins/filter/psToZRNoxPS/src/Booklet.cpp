@@ -102,7 +102,7 @@ void vConvertBooklet1stPhase(int count, cups_option_t* options) {
     const SheetJob job = sMakeSheetJob(count, options);
     std::unique_ptr<PsInput> in;
     SpooledPages a;
-    if (!bOpenSpooledJob(job, count, options, &in, &a)) return;
+    if (!bOpenSpooledJob(job, count, options, &in, &a, "Booklet")) return;
     const int front = iGetFrontCoverPage(count, options), back = iGetBackCoverPage(count, options);
     const int P = a.index.pageCount;
     const int T = iBookletPositions(P, front, back);

@@ -2,8 +2,11 @@
 
 #include <climits>
 #include <cstdio>
+#include <optional>
+#include <utility>
 
 #include "cf/PropertyList.h"
+#include "filter/PreparedTables.h"
 #include "common/CFUtilities.h"
 #include "zr_paths.h"
 
@@ -183,8 +186,19 @@ int ossFilterCreatePsPjlTablesFromDictionary(PsPjlTables* tables, const cf::Valu
     return 0;
 }
 
-int ossFilterCreatePsPjlTablesFromPath(PsPjlTables* tables, const std::string& path) {
+int ossFilterCreatePsPjlTablesFromXml(PsPjlTables* tables, const std::string& path) {
     return ossFilterCreatePsPjlTablesFromDictionary(tables, cf::readDictionary(path));
+}
+
+int ossFilterCreatePsPjlTablesFromPath(PsPjlTables* tables, const std::string& path) {
+    // Most of a small job's time went into parsing the XML: its prepared form
+    // gives the same tables when it was made of the XML as it is now.
+    if (!tables) return -1;
+    if (std::optional<PreparedTables> prepared = oReadPreparedTables(path)) {
+        *tables = std::move(prepared->tables);
+        return prepared->result;
+    }
+    return ossFilterCreatePsPjlTablesFromXml(tables, path);
 }
 
 int ossFilterCreatePsPjlTables(PsPjlTables* tables, const char* modelFolder) {

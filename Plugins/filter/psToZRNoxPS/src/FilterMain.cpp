@@ -20,10 +20,12 @@
 #include "common/WakeOnLan.h"
 #include "filter/CustomizeTables.h"
 #include "filter/SecondPass.h"
+#include "filter/SpooledPages.h"
 #include "pdl/Diagnostics.h"
 #include "pdl/FilterGlobals.h"
 #include "pdl/JobOptions.h"
 #include "pdl/PsInput.h"
+#include "pdl/PsUtil.h"
 #include "pdl/SpoolFile.h"
 #include "pdl/StreamScanner.h"
 #include "zr_paths.h"
@@ -32,6 +34,7 @@ namespace {
 
 constexpr const char* kModelFolder = ZR_MODEL_FOLDER;
 constexpr const char* kHelperToolPath = ZR_HELPER_TOOL_PATH;
+constexpr const char* kHalfTurnName = "Rotate 180 Degrees";
 
 // The CUPS convention for a failed job: one "ERROR:" line on standard error.
 void reportJobError(const char* text) { fprintf(stderr, "ERROR: %s\n", text); }
@@ -47,20 +50,34 @@ struct JobOptionsHolder {
 constexpr const char* kJobOwnerKey = "com.apple.print.JobInfo.PMJobOwner";
 constexpr const char* kJobNameKey = "com.apple.print.JobInfo.PMJobName";
 
-// A cancelled job (cupsd sends SIGTERM) must not leave its spool files,
+// A job that ends early (cupsd cancels it with SIGTERM; a hang-up, an
+// interrupt, a file-size limit reached) must not leave its spool files,
 // which hold the PJL header with any secure-print PIN.
 extern "C" void onCancel(int) {
     vRemoveSpoolFilesFromSignal();
     _exit(1);
 }
 
+// The file-size limit ends the job as a cancel does, and says so.
+extern "C" void onFileSizeLimit(int signo) {
+    static const char kText[] = "ERROR: The job is larger than the file size limit allows.\n";
+    ssize_t ignored = write(STDERR_FILENO, kText, sizeof kText - 1);
+    (void)ignored;
+    onCancel(signo);
+}
+
 // A closed job pipe is a failed write (EPIPE), which ends the job, rather
 // than a signal that kills it with its spool files in place.
 void installSignalHandlers() {
     struct sigaction sa {};
-    sa.sa_handler = onCancel;
     sigemptyset(&sa.sa_mask);
-    sigaction(SIGTERM, &sa, nullptr);
+    // One handler at a time: a second signal waits until the first has
+    // removed the files and ended the process.
+    for (int signo : {SIGTERM, SIGHUP, SIGINT, SIGXFSZ}) sigaddset(&sa.sa_mask, signo);
+    sa.sa_handler = onCancel;
+    for (int signo : {SIGTERM, SIGHUP, SIGINT}) sigaction(signo, &sa, nullptr);
+    sa.sa_handler = onFileSizeLimit;
+    sigaction(SIGXFSZ, &sa, nullptr);
     signal(SIGPIPE, SIG_IGN);
 }
 
@@ -246,12 +263,16 @@ int psToZRNoxPSMain(int argc, char** argv) {
         lastLineEnded = length > 0 && (line[length - 1] == '\n' || line[length - 1] == '\r');
         if (state[kBinaryMode]) {
             vWrappedFwrite(line, 1, length, stdout, job.spool ? 1 : 0);
-            if (strstr(line, "%%EndBinary")) state[kBinaryMode] = 0;
+            if (strstr(line, state[kBinaryMode] == kDataBlock ? "%%EndData" : "%%EndBinary")) state[kBinaryMode] = 0;
             continue;
         }
         state[kWriteThisLine] = 1;
         vStreamScanLine(line, &length, scratch, featureKeyword, job, &state, &bytes);
     }
+
+    // Pages that were asked to turn and did not are said to be printed as they are.
+    if (job.rotate180 && state[kFirstLineSeen] && !bHalfTurnWritten())
+        vWarnNotLaidOut(kHalfTurnName, "the job has no page setup comments");
 
     if (state[kPjlJobOpened]) {
         // The second pass moves whole lines: the end of the job must not
@@ -268,6 +289,10 @@ int psToZRNoxPSMain(int argc, char** argv) {
             else
                 vLayOutSpoolFile(opts.count, opts.options, job.booklet, poster);
         }
+        // The layouts turn each page in its place: a job printed as it is
+        // is not turned either.
+        if (job.rotate180 && pcNotLaidOutBecause() && bHalfTurnWritten())
+            vWarnNotLaidOut(kHalfTurnName, pcNotLaidOutBecause());
     }
 
     bool spoolFailed = bSpoolWriteFailed();

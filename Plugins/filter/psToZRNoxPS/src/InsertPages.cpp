@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "filter/SecondPass.h"
+#include "filter/SpooledPages.h"
 #include "filter/SheetLayout.h"
 #include "pdl/Diagnostics.h"
 #include "pdl/DscIndex.h"
@@ -169,6 +170,14 @@ void vRearrangeNupWithoutBooklet(const std::vector<PageInfo>& slots, PsInput* in
     vWriteTrailer(in, out, index.pageOffsets, index.pageCount);
 }
 
+// The layouts of this pass as the print dialog names them.
+std::string sLayoutName(int count, cups_option_t* options) {
+    const bool covers = iGetFrontCoverPage(count, options) != 0 || iGetBackCoverPage(count, options) != 0;
+    const bool interleave = iGetTransparencyInterleave(count, options) != 0;
+    if (covers && interleave) return "Cover sheets and transparency interleave";
+    return interleave ? "Transparency interleave" : "Cover sheets";
+}
+
 }  // namespace
 
 void vConvertInsertPage2ndPhase(int count, cups_option_t* options) {
@@ -181,18 +190,12 @@ void vConvertInsertPage2ndPhase(int count, cups_option_t* options) {
     }
     // Without a page size, room on the paper or pages to place, the job
     // prints as the first pass wrote it.
-    if (job.paper.width <= 0 || job.paper.height <= 0) {
-        vDebugMessage("[Filter] - <FATAL> page width and height must be set\n");
-        vCopySpoolFileThrough();
-        return;
-    }
-    if (!bSheetJobHasRoom(job)) {
-        vDebugMessage("[Filter] - <FATAL> paper margins are too large\n");
-        vCopySpoolFileThrough();
-        return;
-    }
+    const std::string layout = sLayoutName(count, options);
+    const char* why = pcWhyNoRoom(job);
     DscIndex index;
-    if (!vSearchPositions(in.get(), &index, iGetBeginPages(count, options)) || index.pageCount == 0) {
+    if (!why) why = vSearchPositions(in.get(), &index, iGetBeginPages(count, options)) ? pcWhyNoPages(index) : kNoMemory;
+    if (why) {
+        vWarnNotLaidOut(layout.c_str(), why);
         vCopySpoolFileThrough();
         return;
     }
@@ -201,6 +204,7 @@ void vConvertInsertPage2ndPhase(int count, cups_option_t* options) {
         slots = vCreateSlotChain(job.faces);
     } catch (const std::bad_alloc&) {
         vDebugMessage("[Filter] - <FATAL> out of memory\n");
+        vWarnNotLaidOut(layout.c_str(), kNoMemory);
         vCopySpoolFileThrough();
         return;
     }

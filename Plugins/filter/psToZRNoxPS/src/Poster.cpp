@@ -115,10 +115,7 @@ void vConvertPosterEveryCirculation(int positions, PosterRun& r) {
     vWriteBackCover(j.count, j.options, r.backCover, r.duplex, iGetJobPages(j.count, j.options, r.pages()), r.out, cover);
 }
 
-// One line for the job's log: the user asked for a poster and gets the pages as they are.
-void vWarnNotLaidOut(const char* why) {
-    fprintf(stderr, "WARNING: Poster not laid out: %s; printing the job as it is.\n", why);
-}
+constexpr const char* kLayoutName = "Poster";
 
 }  // namespace
 
@@ -191,18 +188,14 @@ void vConvertPoster(int count, cups_option_t* options) {
     SheetJob job = sMakeSheetJob(count, options);
     std::unique_ptr<PsInput> in;
     SpooledPages spooled;
-    const char* notLaidOut = nullptr;
-    if (!bOpenSpooledJob(job, count, options, &in, &spooled, &notLaidOut)) {
-        if (notLaidOut) vWarnNotLaidOut(notLaidOut);
-        return;
-    }
+    if (!bOpenSpooledJob(job, count, options, &in, &spooled, kLayoutName)) return;
     const DscIndex& index = spooled.index;
     // The tiles are cut from where the producer puts its pages: known from
     // the producer's name, or from pstops' own setup (pstops keeps the
     // document's "%%Creator:").
     if (job.filterType == kFilterUnknown && bWrittenByPstops(index.definedProcs)) job.filterType = kFilterPstops;
     if (job.filterType == kFilterUnknown) {
-        vWarnNotLaidOut("its producer is not known and it did not come through pstops");
+        vWarnNotLaidOut(kLayoutName, "its producer is not known and it did not come through pstops");
         vCopySpoolFileThrough();
         return;
     }

@@ -67,27 +67,46 @@ void vCopyPageBody(const SpooledPages& pages, int i, PsInput* in, FILE* out) {
     bCopyFileBytes(in->fd(), body, end, out);
 }
 
+namespace {
+const char* gNotLaidOutBecause = nullptr;
+}
+
+void vWarnNotLaidOut(const char* layout, const char* why) {
+    fprintf(stderr, "WARNING: %s not laid out: %s; printing the job as it is.\n", layout, why);
+    gNotLaidOutBecause = why;
+}
+
+const char* pcNotLaidOutBecause() { return gNotLaidOutBecause; }
+
+const char* pcWhyNoRoom(const SheetJob& job) {
+    if (bSheetJobHasRoom(job)) return nullptr;
+    const bool sizeSet = job.paper.width > 0 && job.paper.height > 0;
+    vDebugMessage(sizeSet ? "[Filter] - <FATAL> paper margins are too large\n"
+                          : "[Filter] - <FATAL> page width and height must be set\n");
+    return sizeSet ? "the margins leave no room on the paper" : "the page size is not set";
+}
+
+const char* const kNoMemory = "there was not enough memory to lay it out";
+
+const char* pcWhyNoPages(const DscIndex& index) {
+    // pstops wraps a job without page comments into one page of its own.
+    return index.pageCount == 0 || index.holdsJobWithoutPages ? "the job has no page comments" : nullptr;
+}
+
 bool bOpenSpooledJob(const SheetJob& job, int count, cups_option_t* options, std::unique_ptr<PsInput>* in,
-                     SpooledPages* pages, const char** notLaidOut) {
-    const char* unused = nullptr;
-    if (!notLaidOut) notLaidOut = &unused;
+                     SpooledPages* pages, const char* layout) {
     *in = cpSpoolFileAwithPID.empty() ? nullptr : PsInput::openSpooled(cpSpoolFileAwithPID);
     if (!*in) {
         vDebugMessage("[Filter] - <FATAL> can't open input file \n");
         vMarkSpoolWriteFailed();
         return false;
     }
-    if (!bSheetJobHasRoom(job)) {
-        vDebugMessage(job.paper.width <= 0 || job.paper.height <= 0
-                          ? "[Filter] - <FATAL> page width and height must be set\n"
-                          : "[Filter] - <FATAL> paper margins are too large\n");
-        *notLaidOut = job.paper.width <= 0 || job.paper.height <= 0 ? "the page size is not set"
-                                                                     : "the margins leave no room on the paper";
-        vCopySpoolFileThrough();
-        return false;
-    }
-    if (!bIndexSpooledPages(in->get(), iGetBeginPages(count, options), pages) || pages->index.pageCount == 0) {
-        *notLaidOut = "the job has no page comments";
+    const char* why = pcWhyNoRoom(job);
+    if (!why)
+        why = bIndexSpooledPages(in->get(), iGetBeginPages(count, options), pages) ? pcWhyNoPages(pages->index)
+                                                                                    : kNoMemory;
+    if (why) {
+        vWarnNotLaidOut(layout, why);
         vCopySpoolFileThrough();
         return false;
     }

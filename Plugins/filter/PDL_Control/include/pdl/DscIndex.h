@@ -40,6 +40,9 @@ struct DscIndex {
     off_t pageCountComment = 0;  // the header's "%%Pages:" line, 0 when none
     off_t setupEnd = 0;          // the "%%EndSetup" line, else the first page
     unsigned definedProcs = 0;   // LayoutProc flags
+    // A page holds a whole job without page comments, as pstops wraps one
+    // ("%%BeginDocument: nondsc"): its sheets cannot be told apart.
+    bool holdsJobWithoutPages = false;
 };
 
 // Builds the index of the whole input. initialCapacity is the expected page

@@ -36,6 +36,8 @@ int iWritePS_DscEntry(int count, cups_option_t* options, FILE* stream, const cha
                       const PsPjlTables& tables);
 
 void WritePSOperator_After_BeginPageSetup(int count, cups_option_t* options, FILE* stream);
+// The half turn of "Rotate180" went into the job (or its producer turns the sheets).
+bool bHalfTurnWritten();
 void WritePSOperator_Before_Trailer(int count, cups_option_t* options, FILE* stream);
 void WritePS_PclOrientation(int count, cups_option_t* options);
 

@@ -46,6 +46,10 @@ enum ScanFlag : int {
     kScanFlagCount = 27,
 };
 
+// What kBinaryMode holds: the block whose lines are copied as bytes, up to
+// its own end comment.
+enum BinaryBlockKind : uint8_t { kBinaryBlock = 1, kDataBlock = 2 };
+
 struct StreamScanState {
     uint8_t flags[kScanFlagCount] = {};
     // Every flag 0 except those that start at 1.

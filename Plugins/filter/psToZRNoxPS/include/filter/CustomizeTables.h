@@ -9,8 +9,11 @@
 // Loads the rules of the model's customisation file at its fixed path.
 // 0 when loaded; -1 when the model name is unusable or the file has no "PDL_Compornents".
 int ossFilterCreatePsPjlTables(PsPjlTables* tables, const char* modelFolder);
-// The same from a given file.
+// The same from a given file: from its prepared form next to it when that
+// was made of the file as it is (PreparedTables.h), else from the XML.
 int ossFilterCreatePsPjlTablesFromPath(PsPjlTables* tables, const std::string& path);
+// The same from the XML alone.
+int ossFilterCreatePsPjlTablesFromXml(PsPjlTables* tables, const std::string& path);
 // The same from a customisation dictionary already read.
 int ossFilterCreatePsPjlTablesFromDictionary(PsPjlTables* tables, const cf::Value& customize);
 int ossFilterFreePsPjlTables(PsPjlTables* tables);

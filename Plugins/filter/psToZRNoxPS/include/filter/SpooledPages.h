@@ -40,9 +40,21 @@ bool bIndexSpooledPages(PsInput* in, int initialCapacity, SpooledPages* pages);
 // vWritePageBody would copy it; "showpage" for a blank page.
 void vCopyPageBody(const SpooledPages& pages, int i, PsInput* in, FILE* out);
 
+// One line for the job's log: the user asked for a layout (named as the
+// print dialog names it) and gets the pages as they are.
+void vWarnNotLaidOut(const char* layout, const char* why);
+// The reason of the last such warning, null when none was written.
+const char* pcNotLaidOutBecause();
+// Why a layout cannot place the job's pages: no page size or no room on the
+// paper, or no pages that the index can tell apart; null when it can.
+const char* pcWhyNoRoom(const SheetJob& job);
+const char* pcWhyNoPages(const DscIndex& index);
+// The reason when there was no memory for the page index or the sheets.
+extern const char* const kNoMemory;
+
 // Spool file A opened and indexed for a layout of the job. False when there
 // is nothing to lay out: nothing is written when A cannot be opened, and the
-// first pass goes out unchanged when the paper has no room for the layout or
-// A holds no page; notLaidOut then says why, when given.
+// first pass goes out unchanged, with the warning for the layout, when the
+// paper has no room for it or A holds no pages it can place.
 bool bOpenSpooledJob(const SheetJob& job, int count, cups_option_t* options, std::unique_ptr<PsInput>* in,
-                     SpooledPages* pages, const char** notLaidOut = nullptr);
+                     SpooledPages* pages, const char* layout);

@@ -2,6 +2,7 @@
 #include <arpa/inet.h>
 #include <unistr.h>
 
+#include <cstdint>
 #include <cstdio>
 
 #include "mib/SNMPMessage.h"
@@ -62,11 +63,13 @@ std::string hexText(Bytes content) {
 
 bool isUtf8(Bytes s) { return u8_check(s.data(), s.size()) == nullptr; }
 
-// INTEGER content big-endian in 32 bits, sign-extended from the first byte.
-int32_t signed32(Bytes content) {
-    uint32_t v = (!content.empty() && (content[0] & 0x80)) ? 0xFFFFFFFFu : 0;
-    for (uint8_t b : content) v = (v << 8) | b;
-    return static_cast<int32_t>(v);
+// INTEGER content as the signed 32-bit value it encodes; none when it is
+// empty, longer than the codec reads or outside 32 bits (its low bytes
+// alone would read as another number, FF...FF as -1).
+std::optional<int32_t> signed32(Bytes content) {
+    const auto v = SNMPMessage::decodeInteger(content);
+    if (!v || *v < INT32_MIN || *v > INT32_MAX) return std::nullopt;
+    return static_cast<int32_t>(*v);
 }
 
 uint32_t unsigned32(Bytes content) {
@@ -84,9 +87,15 @@ std::optional<std::string> decodeValue(Bytes msg, size_t index, int& type, int r
     if (!t) return std::nullopt;
     const Bytes content = msg.subspan(t->content, t->length);
     switch (t->tag) {
-    case snmp_tag::kInteger:
+    case snmp_tag::kInteger: {
+        const auto value = signed32(content);
+        if (!value) {
+            if (form == Form::Typed) type = snmp_type::kMalformed;
+            return std::nullopt;
+        }
         if (form == Form::Typed) type = snmp_type::kInteger;
-        return std::to_string(signed32(content));
+        return std::to_string(*value);
+    }
     case snmp_tag::kOctetString:
         if (form == Form::Plain) return "    " + hexText(content);
         type = snmp_type::kText;

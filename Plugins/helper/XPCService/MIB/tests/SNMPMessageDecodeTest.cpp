@@ -76,6 +76,12 @@ TEST(SNMPMessageDecode, ValueTextAndTypeByTag) {
         {"02 01 05", 0, "5", 2},
         {"02 02 00 80", 0, "128", 2},
         {"02 04 80 00 00 00", 0, "-2147483648", 2},
+        {"02 05 00 7F FF FF FF", 0, "2147483647", 2},  // padded
+        // No 32-bit value: refused rather than read from its low bytes.
+        {"02 09 FF FF FF FF FF FF FF FF FF", 0, std::nullopt, 3},
+        {"02 09 00 00 00 00 00 00 00 00 01", 0, std::nullopt, 3},
+        {"02 05 00 FF FF FF FF", 0, std::nullopt, 3},
+        {"02 00", 0, std::nullopt, 3},
         {"04 02 41 42", 0, "AB", 4},
         {"04 02 41 42", 1, "4142", 4},
         {"04 06 00 11 22 AA BB CC", 0, "001122AABBCC", 4},  // not UTF-8: hexadecimal

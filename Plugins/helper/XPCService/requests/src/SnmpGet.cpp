@@ -167,7 +167,13 @@ SnmpRequest ParseSnmpRequest(std::string_view argument) {
     return r;
 }
 
-int PdeSnmpGet(const std::vector<std::string>& arguments, SnmpResult& result, int wantedType, int rtnCharFlag) {
+int64_t SnmpRequestTimeout(const std::optional<std::string>& field) {
+    const int t = field ? str2num(field->c_str()) : 0;
+    return t > 0 ? std::min<int64_t>(t, kSnmpTimeoutMaxMs) : gSnmpTimeout.load();
+}
+
+int PdeSnmpGet(const std::vector<std::string>& arguments, SnmpResult& result, int wantedType, int rtnCharFlag,
+               int64_t timeoutMs) {
     const std::string host = trimmed(argumentAt(arguments, kHostArgument));
     std::vector<uint8_t> request;
     int64_t requestId = 0;
@@ -189,7 +195,7 @@ int PdeSnmpGet(const std::vector<std::string>& arguments, SnmpResult& result, in
     if (::getaddrinfo(host.c_str(), "161", &hints, &found) != 0 || !found) return kSnmpNoAnswer;
     const std::unique_ptr<addrinfo, AddrInfoFree> addresses(found);
 
-    const auto timeout = std::chrono::milliseconds(gSnmpTimeout.load());
+    const auto timeout = std::chrono::milliseconds(std::clamp<int64_t>(timeoutMs, 0, kSnmpTimeoutMaxMs));
     Socket s{::socket(found->ai_family, SOCK_DGRAM | SOCK_CLOEXEC, 0)};
     if (s.fd < 0 || ::connect(s.fd, found->ai_addr, found->ai_addrlen) != 0 ||
         ::send(s.fd, request.data(), request.size(), 0) < 1) {
@@ -203,7 +209,6 @@ std::string ZRServicePdeSnmpGet(const std::string& argument) {
     return ReplyOrFalse([&] {
         const SnmpRequest r = ParseSnmpRequest(argument);
         if (!r.cancelFile || !CreateCancelFile(*r.cancelFile)) return std::string("FALSE");
-        if (int t = r.timeout ? str2num(r.timeout->c_str()) : 0; t > 0) gSnmpTimeout = t;
         if (int n = r.retries ? str2num(r.retries->c_str()) : 0; n > 0) gSnmpRetries = n;
         const int rtnCharFlag = r.hexFlag ? str2num(r.hexFlag->c_str()) : 0;
         // The request's own flag first, then the poller: a cancel it sees is not overwritten.
@@ -213,7 +218,7 @@ std::string ZRServicePdeSnmpGet(const std::string& argument) {
         }
         SnmpResult result;
         const int wantedType = r.valueType ? str2num(r.valueType->c_str()) : 0;
-        const int rc = PdeSnmpGet(r.arguments, result, wantedType, rtnCharFlag);
+        const int rc = PdeSnmpGet(r.arguments, result, wantedType, rtnCharFlag, SnmpRequestTimeout(r.timeout));
         if (rc != 0) return "FALSE:rtn_ExitValue=" + std::to_string(rc);
         if (result.type == snmp_type::kInteger) return "TRUE:uResult.integer=" + std::to_string(result.integer);
         return "TRUE:uResult.string=" + result.text;

@@ -11,9 +11,16 @@
 #include "mib/SNMPMessage.h"
 
 // Process-wide, shared by every request on every connection.
-extern std::atomic<int64_t> gSnmpTimeout;  // reply wait in ms
+extern std::atomic<int64_t> gSnmpTimeout;  // reply wait in ms of a request that names none
 extern std::atomic<int> gSnmpRetries;      // kept, not used
 extern std::atomic<int> gCancelFlag;       // non-zero: requests end with -1
+
+// A request's own time-out holds for that request alone, and at most this
+// long: one slow caller must neither keep the service from going idle nor
+// slow down the requests after it.
+constexpr int64_t kSnmpTimeoutMaxMs = 10000;
+// The wait of a request whose time-out field holds text (0 or less: the default).
+int64_t SnmpRequestTimeout(const std::optional<std::string>& field);
 
 constexpr int kSnmpCancelled = -1;
 constexpr int kSnmpBadValue = -50;
@@ -45,4 +52,6 @@ struct SnmpResult {
 // Reads one value from port 161 of the numeric host. 0, or kSnmpCancelled,
 // kSnmpBadValue (the agent reported an error, or a value that is no integer,
 // text or object id), kSnmpNoAnswer, kSnmpNotText.
-int PdeSnmpGet(const std::vector<std::string>& arguments, SnmpResult& result, int wantedType, int rtnCharFlag);
+// timeoutMs is the reply wait (SnmpRequestTimeout).
+int PdeSnmpGet(const std::vector<std::string>& arguments, SnmpResult& result, int wantedType, int rtnCharFlag,
+               int64_t timeoutMs);

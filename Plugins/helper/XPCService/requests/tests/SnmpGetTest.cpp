@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <future>
 #include <memory>
@@ -225,20 +226,35 @@ TEST_F(SnmpAgent, CancelFileEndsASlowRead) {
     EXPECT_TRUE(WaitFor([] { return ActiveCancelWatchCount() == 0; }));
 }
 
-TEST_F(SnmpAgent, TimeOutAndRetriesKeepTheirLastSetting) {
+TEST_F(SnmpAgent, ATimeOutHoldsForItsOwnRequestAndIsBounded) {
     const std::string oid = std::string(kArc) + ".1.0";
     const std::string cancel = dir_->file("cancel");
     const size_t pollers = ActiveCancelWatchCount();
     EXPECT_EQ(ZRServicePdeSnmpGet(snmpRequest("127.0.0.1", "public", oid, "2", "0", cancel, "NULL", "700", "5")),
               "TRUE:uResult.integer=3");
-    EXPECT_EQ(gSnmpTimeout, 700);
-    EXPECT_EQ(gSnmpRetries, 5);
-    EXPECT_EQ(ZRServicePdeSnmpGet(snmpRequest("127.0.0.1", "public", oid, "2", "0", cancel, "NULL", "0", "-1")),
-              "TRUE:uResult.integer=3");
-    EXPECT_EQ(gSnmpTimeout, 700);
+    EXPECT_EQ(gSnmpTimeout, 250);  // the next request does not inherit 700
     EXPECT_EQ(gSnmpRetries, 5);
     EXPECT_EQ(gCancelFlag, 0);
     EXPECT_EQ(ActiveCancelWatchCount(), pollers);  // "NULL" starts none
+
+    // The fields as a request brings them.
+    struct Case {
+        std::optional<std::string> field;
+        int64_t ms;
+    };
+    const Case cases[] = {{"700", 700}, {"0", 250}, {"-5", 250}, {std::nullopt, 250}, {"x", 250},
+                          {"86400000", kSnmpTimeoutMaxMs}, {"99999999999", kSnmpTimeoutMaxMs}};
+    for (const Case& c : cases) EXPECT_EQ(SnmpRequestTimeout(c.field), c.ms) << c.field.value_or("absent");
+
+    // A silent device: a day's time-out asked for, the bound waited.
+    Udp silent("127.0.0.3", 161);
+    ASSERT_GE(silent.fd, 0);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(ZRServicePdeSnmpGet(snmpRequest("127.0.0.3", "public", oid, "2", "0", cancel, "NULL", "86400000")),
+              "FALSE:rtn_ExitValue=-9780");
+    const auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(waited, std::chrono::milliseconds(kSnmpTimeoutMaxMs));
+    EXPECT_LT(waited, std::chrono::milliseconds(kSnmpTimeoutMaxMs + 5000));
 }
 
 TEST_F(SnmpAgent, CancelFileMustOpen) {

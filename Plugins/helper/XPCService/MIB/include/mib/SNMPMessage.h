@@ -33,6 +33,7 @@ constexpr uint8_t kSetRequest = 0xA3;
 // Type codes of a decoded value.
 namespace snmp_type {
 constexpr int kInteger = 2;
+constexpr int kMalformed = 3;  // an INTEGER that no 32-bit value stands for
 constexpr int kText = 4;
 constexpr int kOther = 5;  // any other tag, or no value
 constexpr int kObjectId = 6;
