@@ -131,9 +131,9 @@ TEST_F(FilterProgram, FeatureCodeIsReplacedByItsRuleOrPassesWhole) {
                                   "%%EndFeature\n"
                                   "%%BeginFeature: *ZRDuplex Double\nold duplex 1\nold duplex 2\n%%EndFeature\n"
                                   "%%EndSetup\n" + endOfJob());
-    // tray3 is not a choice of the rule (values match exactly); Tray3 is.
+    // tray3 is not a choice of the rule (values match exactly); Tray3 is, and labels the block.
     r = filter("ZRInputSlot=Tray3 ZRDuplex=Double Binding=ShortEdge orientation-requested=4", job);
-    EXPECT_EQ(r.out, header("") + "%!PS-Adobe-3.0\n%%BeginSetup\n%%BeginFeature: *ZRInputSlot Auto\n"
+    EXPECT_EQ(r.out, header("") + "%!PS-Adobe-3.0\n%%BeginSetup\n%%BeginFeature: *ZRInputSlot Tray3\n"
                                   "<</ManualFeed false /MediaPosition 1>>setpagedevice\n"
                                   "<</PclOrientation 1>> /ZROptions /ProcSet findresource /setZRoptions get exec\n"
                                   "%%EndFeature\n%%BeginFeature: *ZRDuplex Double\n"

@@ -2,7 +2,9 @@
 
 #include <cups/ppd.h>
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 #include <strings.h>
 
 #include "pdl/FilterGlobals.h"
@@ -160,6 +162,39 @@ bool gHalfTurnWritten = false;
 }
 
 bool bHalfTurnWritten() { return gHalfTurnWritten; }
+
+std::string PsDscEntryLabel(const char* line, size_t length, int count, cups_option_t* options, const char* keyword,
+                            const PsPjlTables& tables) {
+    // A line with a zero byte inside is left as it came.
+    if (!line || !keyword || strlen(line) != length) return {};
+    const PdlEntry* rule = nullptr;
+    for (const PdlEntry& e : tables.psEntries) {
+        if (e.featureKeyword != keyword) continue;
+        rule = &e;
+        break;  // the first rule decides whether anything is written, as in iWritePS_DscEntry
+    }
+    const char* value = rule ? zrGetOption(rule->optionName.c_str(), count, options) : nullptr;
+    if (!value || rule->syntaxCount < 1 || rule->items.empty()) return {};
+    // A rule of several choices writes only for a value it names (compared as the rule writer does).
+    if (rule->syntaxCount > 1) {
+        std::string wanted = value;
+        if (wanted.compare(0, 4, "True") == 0) wanted.replace(0, 4, "true");
+        else if (wanted.compare(0, 5, "False") == 0) wanted.replace(0, 5, "false");
+        size_t walk = std::min(rule->items.size(), static_cast<size_t>(rule->syntaxCount));
+        if (std::none_of(rule->items.begin(), rule->items.begin() + static_cast<std::ptrdiff_t>(walk),
+                         [&](const PdlSyntaxItem& item) { return item.value == wanted; }))
+            return {};
+    }
+    // Only a choice keyword may stand in the comment: nothing that would end or split the line.
+    if (!*value || strlen(value) > 40) return {};
+    for (const char* p = value; *p; ++p)
+        if (*p <= ' ' || *p >= 0x7F || *p == '/' || *p == ':') return {};
+    const std::string probe = "*" + std::string(keyword) + " ";
+    const char* at = strstr(line, probe.c_str());
+    if (!at) return {};
+    const char* end = line + strcspn(line, "\r\n");
+    return std::string(line, at) + probe + value + end;
+}
 
 void WritePSOperator_After_BeginPageSetup(int count, cups_option_t* options, FILE* stream) {
     if (!bGetRotate180(count, options)) return;

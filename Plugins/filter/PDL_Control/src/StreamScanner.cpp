@@ -253,7 +253,12 @@ void vStreamScanLine(char* text, size_t* length, char* scratch, char* featureKey
         }
     } else if (job.tablesLoaded && line.hasDsc("%%BeginFeature:")) {
         st[kInMatchedFeature] = bJudgementPsDscEntries(text, featureKeyword, *job.tables) ? 1 : 0;
-        if (st[kInMatchedFeature]) st[kReplacementWritten] = 0;
+        if (st[kInMatchedFeature]) {
+            st[kReplacementWritten] = 0;
+            // The comment names the choice that the replacement writes, not the one it replaces.
+            std::string label = PsDscEntryLabel(text, *length, job.count, job.options, featureKeyword, *job.tables);
+            if (!label.empty() && label.size() < kLineBufferSize) line.replace(label.data(), label.size());
+        }
     }
 
     // The end of a feature block; the orientation call goes before the first one.

@@ -169,3 +169,32 @@ TEST(FeatureRules, MatchByKeywordAndWriteEverySharingRule) {
     EXPECT_EQ(iWritePS_DscEntry(onlyB.count(), onlyB.options(), none.stream(), "Feat", t), -1);
     EXPECT_EQ(none.text(), "");
 }
+
+// The comment of a replaced feature names the choice the replacement holds.
+TEST(FeatureRules, TheLabelNamesTheJobsChoice) {
+    PsPjlTables t;
+    PdlEntry slot = entry("ZRInputSlot", 0, {item("Tray3", "MP1\\n"), item("Tray4", "MP2\\n"), item("Tray3 4", "x\\n")});
+    slot.featureKeyword = "ZRInputSlot";
+    t.psEntries = {slot};
+    struct Case {
+        const char* options;
+        const char* line;
+        std::string want;  // empty: the line stays as it is
+    } cases[] = {
+        {"ZRInputSlot=Tray3", "%%BeginFeature: *ZRInputSlot Auto\n", "%%BeginFeature: *ZRInputSlot Tray3\n"},
+        {"ZRInputSlot=Tray3", "%%BeginFeature: *ZRInputSlot Auto\r\n", "%%BeginFeature: *ZRInputSlot Tray3\r\n"},
+        {"ZRInputSlot=Tray3", "%%BeginFeature: *ZRInputSlot Auto", "%%BeginFeature: *ZRInputSlot Tray3"},
+        {"", "%%BeginFeature: *ZRInputSlot Auto\n", ""},  // nothing replaces the block
+        {"ZRInputSlot=tray3", "%%BeginFeature: *ZRInputSlot Auto\n", ""},  // not a choice of the rule: neither
+        {"ZRInputSlot='Tray3 4'", "%%BeginFeature: *ZRInputSlot Auto\n", ""},  // a choice, but no keyword
+        {"ZRInputSlot='Tray3\n%%EndFeature'", "%%BeginFeature: *ZRInputSlot Auto\n", ""},
+    };
+    for (const Case& c : cases) {
+        ParsedOptions options(c.options);
+        EXPECT_EQ(PsDscEntryLabel(c.line, strlen(c.line), options.count(), options.options(), "ZRInputSlot", t), c.want)
+            << c.options << " / " << c.line;
+    }
+    const char withZero[] = "%%BeginFeature: *ZRInputSlot Auto\0x\n";
+    ParsedOptions tray("ZRInputSlot=Tray3");
+    EXPECT_EQ(PsDscEntryLabel(withZero, sizeof withZero - 1, tray.count(), tray.options(), "ZRInputSlot", t), "");
+}

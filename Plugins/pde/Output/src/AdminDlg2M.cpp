@@ -183,6 +183,7 @@ bool AdminDlg2M::acquireButtonVisible() {
 
 void AdminDlg2M::CMWillShow() {
     keepKeyText();
+    mDeviceKey = cf::Value();
     PDEControlDataSetHiddenByTblID(mCTLtableRef, 12018, true);
     PDEControlDataSetHiddenByTblID(mCTLtableRef, 12019, true);
     if (acquireButtonVisible()) {
@@ -223,10 +224,18 @@ void AdminDlg2M::CMActEvent(pde::Control* sender, int32_t controlID, bool* outDo
     AdminDlg1M::CMActEvent(sender, controlID, outDoUpdate);
 }
 
+// The limits are for keys the administrator types: a key the device gave, or
+// the one the dialog opened with, is taken as it is.
 bool AdminDlg2M::keyAccepted() {
     const KeyControls k = keyControls();
     SpClearFirstResponder(this);
-    if (!PDEControlDataIsEnabled(PDEControlDataGetByID(mCTLtableRef, k.field))) return true;
+    PDEControlDataRef field = PDEControlDataGetByID(mCTLtableRef, k.field);
+    if (!PDEControlDataIsEnabled(field)) return true;
+    const std::string* text = PDEControlDataGetEditTextString(field);
+    if (text && !text->empty()) {
+        const cf::Value now = cf::Value::string(*text);
+        if (now == mDeviceKey || now == tmpCustomAESKey) return true;
+    }
     if (SpValidateEdit(k.field, cf::Value::string(k.labelKey), cf::Value())) return true;
     SpMakeFirstResponder(this, k.field);
     return false;
@@ -234,7 +243,10 @@ bool AdminDlg2M::keyAccepted() {
 
 void AdminDlg2M::closeWithKey(bool ok) {
     // The stored texts change key inside the save, once the file is written.
-    if (saveAndClose(ok)) tmpCustomAESKey = cf::Value();
+    if (saveAndClose(ok)) {
+        tmpCustomAESKey = cf::Value();
+        mDeviceKey = cf::Value();
+    }
 }
 
 void AdminDlg2M::mEventOK_Cancel(bool ok) {
@@ -290,14 +302,16 @@ void AdminDlg2M::mEventAcquireInfoButton() {
     }
     std::string word(QLTFieldText(encryption.EncryptionWord));
     if (QLTFieldText(encryption.Type) == "UserDefined" && QLTIsASCII(word)) {
+        mDeviceKey = cf::Value::string(word);
         PDEControlDataSetIntValue(PDEControlDataGetByID(mCTLtableRef, 12012), 1, 0);
-        PDEControlDataSetStringValue(PDEControlDataGetByID(mCTLtableRef, 12013), cf::Value::string(word));
+        PDEControlDataSetStringValue(PDEControlDataGetByID(mCTLtableRef, 12013), mDeviceKey);
     }
     explicit_bzero(&encryption, sizeof encryption);
     explicit_bzero(word.data(), word.size());
 }
 
-void AdminDlg2M::mQLTErrorProc(int) {}
+// A question the device could not answer: the administrator is told why.
+void AdminDlg2M::mQLTErrorProc(int code) { CustomQuilletErrCheck(OutputQuilletContext(mZRSession, this), code); }
 
 const _SummaryKeyTable* AdminDlg2M::CMSummaryTable() { return kOwnSummary; }
 

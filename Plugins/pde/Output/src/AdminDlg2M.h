@@ -34,6 +34,7 @@ public:
     pde::Outlet<pde::Control> oNameServerHintText{this, "oNameServerHintText"};
     pde::Outlet<pde::Control> oAcquireInfoButton{this, "oAcquireInfoButton"};
     unsigned char bQuilletConnect = 0;  // the web service answered
+    cf::Value mDeviceKey;               // the key the device gave in this showing, none before
 
 protected:
     // Where the variant keeps its custom key and intermediate-server choice.

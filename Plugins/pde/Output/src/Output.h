@@ -151,6 +151,18 @@ private:
     PDEControlTableRef mCTLtableRef = nullptr;
 };
 
+// The account-track dialog of the printers that count by account number: its
+// outlets only; what it shows and keeps is the framework's own.
+class AccountTrackDlg1P : public AccountTrackDlg {
+public:
+    pde::Outlet<pde::Control> oSectionNumberLabelText{this, "oSectionNumberLabelText"};
+    pde::Outlet<pde::Control> oSectionNumberEditText{this, "oSectionNumberEditText"};
+    pde::Outlet<pde::Control> oSaveConfigCheckBox{this, "oSaveConfigCheckBox"};
+    pde::Outlet<pde::Control> oDoNotShowDialogCheckBox{this, "oDoNotShowDialogCheckBox"};
+    pde::Outlet<pde::Control> oOKButton{this, "oOKButton"};
+    pde::Outlet<pde::Control> oCancelButton{this, "oCancelButton"};
+};
+
 // The kind class of the pane: what its variants share.
 class OutputMain : public ZRPaneView {
 public:

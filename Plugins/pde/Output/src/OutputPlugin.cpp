@@ -160,6 +160,7 @@ extern "C" ZR_PDE_EXPORT int ZRPDERegisterClasses(pde::ClassRegistrar* registrar
     failed |= registrar->Add<SecurePrintDlg2M>(OUTPUT_CLASS("SecurePrintDlg2M"));
     failed |= registrar->Add<AccountTrackDlg>(OUTPUT_CLASS("AccountTrackDlg"));
     failed |= registrar->Add<AccountTrackDlg1M>(OUTPUT_CLASS("AccountTrackDlg1M"));
+    failed |= registrar->Add<AccountTrackDlg1P>(OUTPUT_CLASS("AccountTrackDlg1P"));
     failed |= registrar->Add<Authentication>(OUTPUT_CLASS("Authentication"));
     failed |= registrar->Add<Authentication1M>(OUTPUT_CLASS("Authentication1M"));
     failed |= registrar->Add<ServerSetDlg>(OUTPUT_CLASS("ServerSetDlg"));

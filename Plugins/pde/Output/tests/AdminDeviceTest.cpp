@@ -131,23 +131,74 @@ TEST_P(AdminDevice, AUserDefinedKeyAndTheServerTypeFillTheDialogAndTheKeyStaysSe
     EXPECT_EQ(Ticket("CustomAESKeyInfo"), "<none>");
 }
 
-TEST_P(AdminDevice, AnIntermediateServerDeviceSelectsTheServerAndLeavesTheKeyAlone) {
-    auto device = Device();  // an intermediate server: its encryption setting cannot be asked publicly
-    ASSERT_TRUE(device->ok());
-    WriteAdmin(cf::Value::dictionary({{"PopupAccountTrack", Str("True")}}));
-    OpenDialog();
-    InAdmin([this](pde::PrintDialog& d, pde::ViewRecord* a) {
-        EXPECT_TRUE(On(a, 12004));
-        Do(d.Press(a, 12030, &error), error);
-        EXPECT_EQ(Choice(a, 12017), "True");
-        EXPECT_FALSE(On(a, 12012));
-        EXPECT_EQ(Field(a, 12013), "");
-        EXPECT_FALSE(On(a, 12004)) << "with the intermediate server the account-track pop-up is off";
-        EXPECT_FALSE(Enabled(a, 12004));
-        Do(d.PressKey(a, false, &error), error);
-    });
-    EXPECT_TRUE(driver.alerts.empty()) << "a failed question in the acquire action shows nothing";
-    EXPECT_EQ(*Admin().get("PopupAccountTrack").asString(), "True") << "Cancel writes nothing";
+// What the acquire button makes of the device's answers. A key the device
+// gives is taken as it is, however short; a question that fails is alerted.
+struct AcquireCase {
+    const char* name;
+    const char* authType;
+    const char* encryptionType;
+    const char* word;
+    const char* failingAction;  // answered by closing the connection
+    const char* server;         // 12017 afterwards
+    const char* key;            // 12013 afterwards ("" untouched), and the stored key after OK
+    size_t alerts;
+};
+
+const AcquireCase kAcquireCases[] = {
+    {"intermediate server, its own key", "MiddleServer", "UserDefined", "K3y", nullptr, "True", "K3y", 0},
+    {"server, a short key", "Server", "UserDefined", "K3y", nullptr, "False", "K3y", 0},
+    {"intermediate server, no key of its own", "MiddleServer", "AES256", "W0rd-Secret-91", nullptr, "True", "", 0},
+    {"the public login fails", "Server", "UserDefined", "K3y", "AppReqLogin", "False", "", 1},
+};
+
+TEST_P(AdminDevice, TheAcquireButtonFillsWhatTheDeviceGivesOrSaysWhyNot) {
+    for (const AcquireCase& c : kAcquireCases) {
+        SCOPED_TRACE(c.name);
+        sim::DeviceSetup setup;
+        setup.authType = c.authType;
+        setup.encryptionType = c.encryptionType;
+        setup.encryptionWord = c.word;
+        if (c.failingAction) setup.styles[c.failingAction] = sim::Style::CloseAtOnce;
+        auto device = Device(setup);
+        ASSERT_TRUE(device->ok());
+        WriteAdmin(cf::Value::dictionary({{"PopupAccountTrack", Str("True")}}));
+        driver = Driver();
+        OpenDialog();
+        InAdmin([&](pde::PrintDialog& d, pde::ViewRecord* a) {
+            Do(d.Press(a, 12030, &error), error);
+            EXPECT_EQ(Choice(a, 12017), c.server);
+            EXPECT_EQ(On(a, 12012), *c.key != '\0');
+            EXPECT_EQ(Field(a, 12013), c.key);
+            if (std::string(c.server) == "True") {
+                EXPECT_FALSE(On(a, 12004)) << "with the intermediate server the account-track pop-up is off";
+                EXPECT_FALSE(Enabled(a, 12004));
+            }
+            Do(d.PressKey(a, true, &error), error);
+        });
+        EXPECT_EQ(driver.alerts.size(), c.alerts);
+        if (c.alerts) {
+            EXPECT_NE(driver.alerts[0], "") << "why not";
+            EXPECT_EQ(driver.alerts[0].find("kQLT"), std::string::npos) << "a sentence, not its key: " << driver.alerts[0];
+        }
+        EXPECT_EQ(Count(device->actions(), "AppReqLogin"), 1u) << "the public login goes out for every kind of server";
+        cf::Value admin = Admin();
+        EXPECT_EQ(admin.get("NameServerEnable"), Str(c.server)) << "OK closed the dialog";
+        if (*c.key) {
+            EXPECT_EQ(admin.get("CustomAESEnable"), Str("True"));
+            EXPECT_EQ(*MyCopyCustomEncryptionKeyArgument(Session()).asString(), c.key);
+            // Shown again, the key the device gave still passes.
+            InAdmin([this](pde::PrintDialog& d, pde::ViewRecord* a) {
+                EXPECT_EQ(Field(a, 12013), "K3y");
+                Do(d.PressKey(a, true, &error), error);
+            });
+            EXPECT_TRUE(driver.alerts.empty()) << "OK does not refuse the key";
+            EXPECT_EQ(Count(driver.runs, "Admin"), 2u);
+        }
+        EXPECT_FALSE(LogHas(c.word));
+        dialog.reset();
+        if (setSink) setSink(nullptr);
+        setSink = nullptr;
+    }
 }
 
 // Not usable: nobody at the queue's address.
@@ -186,7 +237,8 @@ TEST_P(AdminDevice, NoRequestGoesToADeviceWhoseCertificateFailsItsCheck) {
         Do(d.PressKey(a, false, &error), error);
     });
     EXPECT_TRUE(device->soapRequests().empty());
-    EXPECT_TRUE(driver.alerts.empty());
+    ASSERT_EQ(driver.alerts.size(), 1u) << "the administrator is told why nothing came";
+    EXPECT_NE(driver.alerts[0], "");
 }
 
 // OK with the device-described intermediate server: the renewal flag decides.

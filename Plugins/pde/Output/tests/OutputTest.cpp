@@ -54,7 +54,7 @@ TEST_F(OutputTest, IdentityPaneTableAndSupportedKeys) {
         EXPECT_EQ(info.paneTable[i].kind, want[i].kind) << i;
         EXPECT_EQ(info.paneTable[i].variant, want[i].variant) << i;
         // Rows whose view the nib does not hold yet name no outlet.
-        const std::set<std::string> inNib = {"oOutput1MP",  "oSecure1M",    "oAccount1M", "oBox1M",
+        const std::set<std::string> inNib = {"oOutput1MP",  "oSecure1M",    "oAccount1M", "oAccount1P", "oBox1M",
                                              "oJobname1P",  "oAuthentic1M", "oEmail1",    "oServerSet1M",
                                              "oPopup1M",    "oDetailSet",   "oDetailInfo",
                                              "oAdmin1M",    "oAdmin3M",     "oSecure1P",
@@ -72,7 +72,7 @@ TEST_F(OutputTest, IdentityPaneTableAndSupportedKeys) {
     EXPECT_EQ(dialog->DetailViews().size(), 1u);
     ASSERT_EQ(dialog->Print(), 1);
     EXPECT_EQ(dialog->ReleasedObjects(), (std::vector<std::string>{"oOutput1MP", "oSecure1M", "oSecure2M", "oSecure1P", "oAccount1M",
-                                                                   "oBox1M", "oJobname1P", "oAuthentic1M", "oIntermediate1M",
+                                                                   "oAccount1P", "oBox1M", "oJobname1P", "oAuthentic1M", "oIntermediate1M",
                                                                    "oIntermediate2M", "oIntermediate3M", "oEmail1",
                                                                    "oAdmin1M", "oAdmin2M", "oAdmin3M", "oAdmin4M", "oAdmin5M",
                                                                    "oServerSet1M",
@@ -116,6 +116,27 @@ TEST_F(OutputTest, PaneTablesAndTheirRuleVariant) {
     EXPECT_EQ(ConstraintRuleCount(view->CMCstTableSOLID()), 2);
 }
 
+// The 1P account-track dialog is the nib's, with its outlets filled, when the product chooses it.
+TEST_F(OutputTest, TheAccountTrack1PVariantComesFromTheNib) {
+    pdetest::WritePlist(customInfoPath(), cf::Value::dictionary({{"Output", cf::Value::dictionary({{"AccountTrack",
+                                              cf::Value::dictionary({{"DialogType", Str("1P")}})}})}}));
+    Open();
+    pde::ViewRecord* account = Sub("AccountTrack");
+    ASSERT_NE(account, nullptr);
+    EXPECT_EQ(dialog->Info(account).variant, "1P");
+    auto* view = dynamic_cast<pde::Object*>(dialog->Info(account).view);
+    ASSERT_NE(view, nullptr);
+    for (const char* outlet : {"oSectionNumberLabelText", "oSectionNumberEditText", "oSaveConfigCheckBox",
+                               "oDoNotShowDialogCheckBox", "oOKButton", "oCancelButton"}) {
+        pde::OutletBase* o = view->FindOutlet(outlet);
+        ASSERT_NE(o, nullptr) << outlet;
+        EXPECT_NE(o->Target(), nullptr) << outlet;
+    }
+    int32_t count = 0;
+    EXPECT_EQ(dialog->Info(account).view->CMPPDKeyTable(&count), dialog->Info(pane).view->CMPPDKeyTable(&count));
+    EXPECT_TRUE(dialog->Errors().empty());
+}
+
 TEST_F(OutputTest, StoreChoiceOpensTheUserBoxAndItsValuesGoEncoded) {
     Open();
     InDialog([this](pde::PrintDialog& d, pde::ViewRecord* box) {
@@ -132,7 +153,7 @@ TEST_F(OutputTest, StoreChoiceOpensTheUserBoxAndItsValuesGoEncoded) {
     EXPECT_EQ(Ticket("BoxNumber"), "3432");
     EXPECT_EQ(Ticket("BoxSaveConfig"), "<none>") << "the flags never reach the job";
     EXPECT_EQ(Ticket("BoxDoNotShowDialog"), "<none>");
-    EXPECT_EQ(Ticket("UserPublicKey"), "Public") << "saved with the pane into the job";
+    EXPECT_EQ(Ticket("UserPublicKey"), "5075626C6963") << "saved with the pane into the job, encoded";
     EXPECT_TRUE(dialog->Errors().empty());
 }
 

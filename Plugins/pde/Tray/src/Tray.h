@@ -134,6 +134,7 @@ public:
 
 private:
     bool trayMode() const { return mSimplifiedPaperType == 0; }
+    void takeSuggestion(const std::string& slot, const cf::Value& suggestion);
     void readSimplifiedPaperType();
     int32_t selectedSlot();
 };
@@ -232,7 +233,8 @@ public:
     std::atomic<uint8_t> mIsCenceled{0};
     std::atomic<uint8_t> mIsValidTray{1};
     int32_t mDefSaveSettingCheckBox = 0;
-    cf::Value mTmpConvDict;
+    cf::Value mTmpConvDict;     // the paper-type conversion as the showing found it
+    cf::Value mFoundMIBCustom;  // UserPList's MIBCustom as the showing found it (null: none)
 };
 
 class TrayListDlg1M : public TrayListDlg {
@@ -261,6 +263,7 @@ public:
                                                  int32_t row) override;
     void tableViewWillDisplayCell(pde::TableView* table, pde::Cell* cell, const std::string& column,
                                   int32_t row) override;
+    void tableViewSelectionDidChange(pde::TableView* table) override;
 
     // The model index of the row-th listed tray; trayCount for no such row.
     int64_t getIndexByRow(int32_t row);

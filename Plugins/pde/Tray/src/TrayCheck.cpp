@@ -82,8 +82,10 @@ int32_t TrayMain1M::mTrayMainCheckAlertMediaType() {
     if (conditions.empty() || target.empty()) return 0;
     if (!TrayRuleForbids(s, conditions, {"MediaType", target})) return 0;
 
+    // The paper by the document's name, else by the PPD's title of the job's size; unknown, the
+    // alert is worded without it.
     std::string paperText = text(CopyDocumentPaperNameArgument(s));
-    if (paperText.empty()) paperText = "????";
+    if (paperText.empty() && !paperName.empty() && hasPPD) paperText = localizedAlias(s, "PageSize", paperName, ppd);
     std::string trayText = slot.empty() ? std::string() : localizedAlias(s, "ZRInputSlot", slot, ppd);
     std::string typeText;
     if (converted) {
@@ -103,25 +105,43 @@ int32_t TrayMain1M::mTrayMainCheckAlertMediaType() {
     }
     if (trayText.empty() || typeText.empty() || suggestionText.empty()) return 0;
 
-    std::string message = format(text(SpLocalizedString(cf::Value::string("MediaType_InvalidAlert"))),
-                                 {paperText, trayText, typeText, suggestionText});
+    std::string message =
+        paperText.empty()
+            ? format(text(SpLocalizedString(cf::Value::string("MediaType_InvalidAlertNoPaper"))),
+                     {trayText, typeText, suggestionText})
+            : format(text(SpLocalizedString(cf::Value::string("MediaType_InvalidAlert"))),
+                     {paperText, trayText, typeText, suggestionText});
     // Until the per-tray dialog has named them, the buttons get the bundle's own titles, so the user can still stop.
     cf::Value ok = mPluginContext->okButtonString, cancel = mPluginContext->canselButtonString;
     if (ok.isNull()) ok = SpLocalizedString(cf::Value::string("TrayAlert_OK"));
     if (cancel.isNull()) cancel = SpLocalizedString(cf::Value::string("TrayAlert_Cancel"));
     int answer = MyShowAlertForActEvtArgument(2, cf::Value::string(message), cf::Value(), 2, 1, ok, cancel, cf::Value(), 0, s);
     if (answer == 0) return kStopPrint;
-    if (answer != 1 || !mTrayContext) return 0;
-    for (int64_t i = 0; i < TrUtilGetTrayCount(mTrayContext); ++i) {
-        cf::Value key = TrUtilGetTrayKey(s, mTrayContext, i, kTrPropName);
-        if (key.asString() && strcasecmp(key.asString()->c_str(), slot.c_str()) == 0)
-            TrUtilSetTrayKey(mTrayContext, i, kTrPropType, cf::Value::string(suggestion));
-    }
-    pde::SettingsFileLock lock(s);  // read, change and replace as one step
-    ZRSettingsOwner user = CreateUserPlistZRDictionaryArgument(s);
-    if (user) {
-        TrUtilSaveContext(mTrayContext, user.get(), kContainerUserPList, s);
-        WriteUserPlistZRDictionaryArgument(s, user.get());
-    }
+    if (answer != 1) return 0;
+    takeSuggestion(slot, cf::Value::string(suggestion));
     return 0;
+}
+
+// OK to the check: the tray holds the suggested type from now on, and the job prints on it.
+void TrayMain1M::takeSuggestion(const std::string& slot, const cf::Value& suggestion) {
+    ZRSession s = session();
+    if (mTrayContext) {
+        for (int64_t i = 0; i < TrUtilGetTrayCount(mTrayContext); ++i) {
+            cf::Value key = TrUtilGetTrayKey(s, mTrayContext, i, kTrPropName);
+            if (key.asString() && strcasecmp(key.asString()->c_str(), slot.c_str()) == 0)
+                TrUtilSetTrayKey(mTrayContext, i, kTrPropType, suggestion);
+        }
+        TrUtilSaveContext(mTrayContext, PDECoreGetPrintSettingZRDictionary(s), kContainerJobTicket, s);
+        pde::SettingsFileLock lock(s);  // read, change and replace as one step
+        ZRSettingsOwner user = CreateUserPlistZRDictionaryArgument(s);
+        if (user) {
+            TrUtilSaveContext(mTrayContext, user.get(), kContainerUserPList, s);
+            WriteUserPlistZRDictionaryArgument(s, user.get());
+        }
+    }
+    PDECustomSetJobTicketPPDDict(s, "MediaType", suggestion);
+    // In direct mode the tray's remembered type goes along.
+    const std::string remembered = "MediaType-" + slot;
+    if (!ZRDictionaryGetValue(PDECoreGetPrintSettingZRDictionary(s), remembered).isNull())
+        PDECustomSetJobTicketPPDDict(s, remembered, suggestion);
 }

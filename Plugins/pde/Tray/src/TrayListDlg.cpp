@@ -100,8 +100,10 @@ void TrayListDlg1M::CMWillShow() {
     SelectTray(0);
     if (PDEControlDataRef box = PDEControlDataGetByID(mCTLtableRef, 3004))
         PDEControlDataSetIntValue(box, mTrayContext && mTrayContext->saveToPlist ? 1 : 0, 0);
-    // Taken at every showing, so a second opening restores the names it saw.
+    // Taken at every showing, so that Cancel leaves the names as this showing found them.
     mTmpConvDict = CreateJobTicketConvertDictionary(session());
+    ZRSettingsOwner user = CreateUserPlistZRDictionaryArgument(session());
+    mFoundMIBCustom = user ? ZRDictionaryGetValue(user.get(), "MIBCustom") : cf::Value();
     mibConnected = PDECoreCheckIPAddress(session()) ? 1 : 0;
     if (oMainList) oMainList->reloadData();
 }
@@ -135,7 +137,8 @@ void TrayListDlg1M::SelectTray(int64_t index) {
     if (index == 0) {
         index = getIndexByRow(0);
         if (index >= mTrayContext->trayCount) index = 0;
-        if (oMainList && index != 0) oMainList->selectRow(0);
+        // Selected as the owner selects: the list tells nobody, this is the following.
+        if (oMainList && index != 0) oMainList->setSelectedRow(0);
     }
     mPluginContext->selectedItem = static_cast<int32_t>(index);
     if (oTrayTitle) {
@@ -150,12 +153,17 @@ void TrayListDlg1M::SelectTrayCurrent() {
     if (oMainList && oMainList->SelectedRow() >= 0) SelectTray(getIndexByRow(oMainList->SelectedRow()));
 }
 
+// A click on a row: the dialog's controls and rules follow the tray of that row.
+void TrayListDlg1M::tableViewSelectionDidChange(pde::TableView* table) {
+    if (table != oMainList.get()) return;
+    SelectTrayCurrent();
+    UIUpdate(true);
+}
+
 void TrayListDlg1M::CMActEvent(pde::Control*, int32_t controlID, bool* outDoUpdate) {
     switch (controlID) {
     case 3000:
-        // The list's selection changed: the dialog follows the selected tray.
-        SelectTrayCurrent();
-        UIUpdate(true);
+        // The selection's own notice has run the update pass.
         if (outDoUpdate) *outDoUpdate = false;
         break;
     case 3012:
@@ -175,14 +183,12 @@ void TrayListDlg1M::CMActEvent(pde::Control*, int32_t controlID, bool* outDoUpda
         restore(mTrayContextBK);
         pde::SettingsFileLock lock(session());  // read, change and replace as one step
         if (ZRSettingsOwner user = CreateUserPlistZRDictionaryArgument(session())) {
-            TrUtilSavePrtCustom(mTrayContext, session());
-            DeleteJobTicketConvertDictionary(session());
-            ZRSettingsOwner again = CreateUserPlistZRDictionaryArgument(session());
-            if (again) {
-                if (mTmpConvDict.isNull()) again->remove("MIBCustom");
-                else again->set("MIBCustom", mTmpConvDict);
-                WriteUserPlistZRDictionaryArgument(session(), again.get());
-            }
+            // The names a read of this showing brought go again: MIBCustom and the
+            // conversion are what the showing found.
+            if (mFoundMIBCustom.isNull()) user->remove("MIBCustom");
+            else user->set("MIBCustom", mFoundMIBCustom);
+            WriteUserPlistZRDictionaryArgument(session(), user.get());
+            if (PDECoreContext* core = ZRPDECoreGetContextArgument(session())) core->convertDictionary = mTmpConvDict;
             TrUtilRefreshSpecs(mTrayContext, session(), traySection(session()));
             SpCTLRefreshPPDAndPopup(3012);
             if (oMainList) oMainList->reloadData();
@@ -192,9 +198,11 @@ void TrayListDlg1M::CMActEvent(pde::Control*, int32_t controlID, bool* outDoUpda
         break;
     }
     case 3103: {
-        if (PDEControlDataRef box = PDEControlDataGetByID(mCTLtableRef, 3004))
-            PDEControlDataSetIntValue(box, mDefSaveSettingCheckBox, 0);
         TrUtilResetContext(mTrayContext, true);
+        // The box's default is the product's, which the reset has just given back; the nib's
+        // own default stands only without a model.
+        if (PDEControlDataRef box = PDEControlDataGetByID(mCTLtableRef, 3004))
+            PDEControlDataSetIntValue(box, mTrayContext ? (mTrayContext->saveToPlist ? 1 : 0) : mDefSaveSettingCheckBox, 0);
         if (oMainList) oMainList->reloadData();
         SelectTrayCurrent();
         break;
@@ -295,7 +303,8 @@ void TrayListDlg1M::mEventGatherInfoButton() {
         if (!mIsCenceled)
             SpShowAlertAndSetAppDelegate(cf::Value(), SpLocalizedString(cf::Value::string("MIB_ConnectionAlert")), cf::Value());
     } else {
-        TrUtilSavePrtCustom(mTrayContext, session());
+        if (TrUtilSavePrtCustom(mTrayContext, session()) != 0)
+            SpShowAlertAndSetAppDelegate(cf::Value(), SpLocalizedString(cf::Value::string("MIB_SaveAlert")), cf::Value());
         if (!mIsValidTray)
             SpShowAlertAndSetAppDelegate(cf::Value(), SpLocalizedString(cf::Value::string("MIB_SettingAlert")), cf::Value());
     }
@@ -311,8 +320,11 @@ void TrayListDlg1M::refreshAfterRead() {
 
 void TrayListDlg1M::mThread(pde::WaitingWindow* window) {
     bool reachable = true;
-    if (IstWakeOnLanEnable(session())) reachable = PDECoreSendMPAndPing(session(), window, &mCancelFlag) == 1;
-    else PDECoreSleepReleaseByMIB(session(), window, &mCancelFlag);
+    // In loop-back mode the section stands for the device: nothing goes out, not even the wake-up.
+    if (!mTrayContext->debug.bLoopBackEnable) {
+        if (IstWakeOnLanEnable(session())) reachable = PDECoreSendMPAndPing(session(), window, &mCancelFlag) == 1;
+        else PDECoreSleepReleaseByMIB(session(), window, &mCancelFlag);
+    }
     if (reachable) mGetTrayMIBAndPaperInfo();
     else if (mCancelFlag == 0) mibConnected = 0;  // a device that did not wake up is lost
     mCancelFlag = 2;
@@ -321,8 +333,12 @@ void TrayListDlg1M::mThread(pde::WaitingWindow* window) {
 
 void TrayListDlg1M::mGetTrayMIBAndPaperInfo() {
     TrContext* model = mTrayContext;
+    const bool loopBack = model->debug.bLoopBackEnable;
     for (int64_t i = 1; model->trayCount >= 2 && i < model->trayCount && mCancelFlag == 0; ++i) {
         if (!TrUtilGetTrayIsEnabled(model, i)) continue;
+        // A tray the device has no row for (the manual feed) is not asked; in loop-back
+        // mode every tray takes the section's values.
+        if (!loopBack && model->trayList[static_cast<size_t>(i)].mibIndex < 1) continue;
         int32_t rc = TrUtilGetTrayMIBOptionArgument(model, i, session(), &mCancelFlag);
         if (TrUtilIsDeviceLost(rc)) {
             mibConnected = 0;
@@ -330,7 +346,7 @@ void TrayListDlg1M::mGetTrayMIBAndPaperInfo() {
         }
         if (rc != 0) mIsValidTray = 0;
     }
-    for (int64_t i = 0; mibConnected && i < model->customMediaCount && mCancelFlag == 0; ++i) {
+    for (int64_t i = 0; !loopBack && mibConnected && i < model->customMediaCount && mCancelFlag == 0; ++i) {
         if (!model->customMediaList[static_cast<size_t>(i)].isEnabled) continue;
         if (TrUtilIsDeviceLost(TrUtilGetCustomPaperMIBOptionArgument(model, i, session(), &mCancelFlag))) {
             mibConnected = 0;

@@ -54,8 +54,7 @@ void TrayListDlg2M::showTrayInControls(int64_t index) {
 void TrayListDlg2M::CMActEvent(pde::Control* sender, int32_t controlID, bool* outDoUpdate) {
     switch (controlID) {
     case 3000:
-        SelectTrayCurrent();  // the update pass follows
-        break;
+        break;  // the selection's own notice follows the tray; the update pass runs
     case 3012:
         takeChoice(3012, kTrPropType);
         if (outDoUpdate) *outDoUpdate = false;

@@ -35,6 +35,7 @@ int32_t readInteger(ZRSession session, const std::string& oid, int32_t* value, s
 // The six paper values of a tray or medium, in the order of the key-table fields.
 struct PaperValues {
     int32_t v[6] = {-1, -1, -1, -1, -1, -1};
+    bool unreadable[6] = {};  // asked, but the answer was no number
 };
 
 template <typename Item>
@@ -49,6 +50,7 @@ int32_t readPaperValues(TrContext* model, Item& item, TrOption Item::*const (&op
         if (cancelled(cancelFlag)) continue;
         if (rc == 0) out->v[i] = value;
         else if (TrUtilIsDeviceLost(rc)) return rc;
+        else out->unreadable[i] = true;
     }
     return 0;
 }
@@ -142,13 +144,16 @@ int32_t TrUtilGetTrayMIBOptionArgument(TrContext* model, int64_t index, ZRSessio
     for (int i = 0; i < 5; ++i) anyUsable = anyUsable || values.v[i] >= 0;
     if (!anyUsable) return kTrReadNoUsableValue;
     for (int i = 0; i < 5; ++i) {
+        // A value the device could not give leaves its property as it was: scored
+        // without it, every row would tie and the first one win.
+        if (values.unreadable[i]) continue;
         const TrProperty* p = TrUtilProperty(kTrPaperCodes[i]);
         cf::Value key;
         if (TrUtilFindOptionKey(&(model->*p->spec), values.v[0], values.v[1], values.v[2], values.v[3], values.v[4],
                                 &key, dbg.bDispEnable) == 1)
             TrUtilUpdateOption(&(tray.*p->option), key);
     }
-    if (model->specCustomPSize.hasPPDKey)
+    if (model->specCustomPSize.hasPPDKey && !values.unreadable[5])
         TrUtilUpdateOption(&tray.optCustomPSize, cf::Value::string(values.v[5] == 1 ? "Enable" : "Disable"));
     return 0;
 }

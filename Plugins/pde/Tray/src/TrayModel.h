@@ -177,6 +177,7 @@ cf::Value TrUtilCopyOptionAlias(ZRSession session, TrContext* model, int64_t ind
 // Storage in the settings containers and the session's ModelDictionary.
 int TrUtilSaveContext(TrContext* model, PMPrintSettings settings, int32_t container, ZRSession session);
 int TrUtilLoadContext(TrContext* model, PMPrintSettings settings, int32_t container, ZRSession session);
+// 0 when MIBCustom was written; -1 when UserPList could not be read or written.
 int TrUtilSavePrtCustom(TrContext* model, ZRSession session);
 
 // ---------------------------------------------------------------------------

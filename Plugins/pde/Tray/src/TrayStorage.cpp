@@ -4,6 +4,7 @@
 #include <strings.h>
 
 #include "TrayModel.h"
+#include "common/CFUtilities.h"
 #include "pde/JobTicket.h"
 #include "pde/SettingsFiles.h"
 
@@ -11,6 +12,16 @@ namespace {
 
 const char kTrayListSetting[] = "TrayListSetting";
 const char kSaveConfig[] = "TrayListSaveConfig";
+
+// A name as the device gave it, without the control bytes no settings file
+// can hold; empty when nothing readable is left (the medium is then left out).
+std::string cleanedDeviceName(const std::string& name) {
+    std::string kept;
+    for (unsigned char c : name)
+        if (c >= 0x20 && c != 0x7F) kept += static_cast<char>(c);
+    std::string nfc;
+    return UTF8NormalizeToNFC(kept, &nfc) ? nfc : std::string();
+}
 
 bool equalsIgnoringCase(const cf::Value& v, const char* text) {
     const std::string* s = v.asString();
@@ -129,15 +140,17 @@ int TrUtilSavePrtCustom(TrContext* model, ZRSession session) {
     if (!model || !session) return 0;
     pde::SettingsFileLock lock(session);  // read, change and replace as one step
     ZRSettingsOwner user = CreateUserPlistZRDictionaryArgument(session);
-    if (!user) return 0;
+    if (!user) return -1;
     cf::MutableDictionary media;
     for (const CmListItem& medium : model->customMediaList) {
         const std::string* keyword = medium.key.asString();
         const std::string* mapped = medium.optMediaType.key.asString();
         const std::string* name = medium.optMediaTypeName.key.asString();
-        if (!keyword || !mapped || !name || mapped->empty() || name->empty()) continue;
+        if (!keyword || !mapped || !name || mapped->empty()) continue;
+        std::string shown = cleanedDeviceName(*name);
+        if (shown.empty()) continue;
         media.set(*keyword, cf::Value::dictionary({{"CSTValue", medium.optMediaType.key},
-                                                   {"DeviceName", medium.optMediaTypeName.key}}));
+                                                   {"DeviceName", cf::Value::string(shown)}}));
     }
     cf::MutableDictionary custom;
     cf::Value mediaTable = media.build();
@@ -151,6 +164,5 @@ int TrUtilSavePrtCustom(TrContext* model, ZRSession session) {
     if (PDECoreContext* context = ZRPDECoreGetContextArgument(session); context && !context->convertDictionary.isNull())
         context->convertDictionary = built;
     user->set("MIBCustom", built);
-    WriteUserPlistZRDictionaryArgument(session, user.get());
-    return 0;
+    return WriteUserPlistZRDictionaryArgument(session, user.get()) == 0 ? 0 : -1;
 }

@@ -248,12 +248,13 @@ TEST_F(TrayPaneTest, APaperTypeTheTrayAndSizeForbidAsksAtPrint) {
     driver.answers = {1};
     EXPECT_EQ(dialog->Print(), 0);
     ASSERT_EQ(driver.alerts.size(), 1u);
-    EXPECT_EQ(driver.alerts[0], "The paper \"????\" in \"Auto Select\" cannot be printed as \"Envelope\". Print on "
+    EXPECT_EQ(driver.alerts[0], "The paper \"A3\" in \"Auto Select\" cannot be printed as \"Envelope\". Print on "
                                 "\"Plain Paper\" from that tray instead? Choose Cancel to change the settings yourself.");
-    // OK: the tray takes the suggestion in UserPList and the job prints as it is.
+    // OK: the job prints on the suggestion, and the tray keeps it in UserPList.
     driver.answers = {0};
     EXPECT_EQ(dialog->Print(), 1);
-    EXPECT_EQ(Ticket("MediaType"), "Envelope");
+    EXPECT_EQ(Ticket("MediaType"), "Plain");
+    EXPECT_EQ(Ticket("ZRInputSlot"), "Auto");
     EXPECT_EQ(UserPList().get("TrayListSaveConfig"), Str("True"));
     EXPECT_TRUE(UserPList().get("TrayListSetting").get("Auto").isNull()) << "only the trays go to UserPList";
 
@@ -264,6 +265,35 @@ TEST_F(TrayPaneTest, APaperTypeTheTrayAndSizeForbidAsksAtPrint) {
         Open(ok);
         EXPECT_EQ(dialog->Print(), 1);
         EXPECT_TRUE(driver.alerts.empty());
+    }
+}
+
+// The paper the alert names: the document's, else the PPD's title of the job's size; none known, none named.
+TEST_F(TrayPaneTest, TheCheckNamesTheJobsPaperOrLeavesItOut) {
+    const cf::Value rule = cf::Value::dictionary(
+        {{"Kind", cf::Value::integer(1028)},
+         {"Conditions", cf::Value::array({cf::Value::dictionary({{"Key", Str("ZRInputSlot")}, {"Value", Str("Auto")}})})},
+         {"Target", cf::Value::dictionary({{"Key", Str("MediaType")}, {"Value", Str("Envelope")}})}});
+    WritePlist(paths.pdePlistDir + "/VELORAN 48Q-5t.plist", cf::Value::dictionary({{"UIConstraints", cf::Value::array({rule})}}));
+    struct Case {
+        const char* pageSize;
+        const char* documentPaper;  // the page format's paper name
+        const char* start;          // how the alert begins
+    } cases[] = {
+        {"B5", nullptr, "The paper \"JIS B5\" in \"Auto Select\" cannot be printed as \"Envelope\"."},
+        {"A3", "A3 Extra", "The paper \"A3 Extra\" in \"Auto Select\""},
+        {"Postcard", nullptr, "The paper in \"Auto Select\" cannot be printed as \"Envelope\". Print on \"Plain Paper\""},
+    };
+    for (const Case& c : cases) {
+        driver.alerts.clear();
+        Open(Settings({{"PageSize", c.pageSize}, {"MediaType", "Envelope"}}));
+        if (c.documentPaper)
+            PDECoreGetPageFormatZRDictionary(dialog->SessionOf(pane))->set("PMPaperName", Str(c.documentPaper));
+        driver.answers = {1};
+        EXPECT_EQ(dialog->Print(), 0) << c.pageSize;
+        ASSERT_EQ(driver.alerts.size(), 1u) << c.pageSize;
+        EXPECT_EQ(driver.alerts[0].rfind(c.start, 0), 0u) << driver.alerts[0];
+        EXPECT_EQ(driver.alerts[0].find("????"), std::string::npos);
     }
 }
 
@@ -381,8 +411,7 @@ TEST_F(TrayPaneTest, ThePerTrayDialogSetsEachTraysPaperAndCancelRestoresIt) {
     driver.modalActions.push_back([this](pde::ModalRun& run) {
         pde::TableView* list = ListOf(*dialog, run.View());
         EXPECT_EQ(Rows(list).size(), 6u) << "every tray but the automatic source";
-        ASSERT_TRUE(list->selectRow(2));
-        EXPECT_EQ(dialog->Press(run.View(), 3000, &error), 0) << error;
+        EXPECT_EQ(dialog->SelectRow(run.View(), 3000, 2, &error), 0) << error;
         EXPECT_EQ(dialog->SetControl(run.View(), 3012, "Thick2", &error), 0) << error;
         EXPECT_EQ(Rows(list)[2], "Tray 3|Thick 2");
         EXPECT_EQ(dialog->PressKey(run.View(), true, &error), 0) << error;
@@ -395,21 +424,54 @@ TEST_F(TrayPaneTest, ThePerTrayDialogSetsEachTraysPaperAndCancelRestoresIt) {
 
     // Changed and cancelled, then reset: Cancel gives back the showing's values, Reset the PPD's.
     driver.modalActions.push_back([this](pde::ModalRun& run) {
-        pde::TableView* list = ListOf(*dialog, run.View());
-        ASSERT_TRUE(list->selectRow(2));
-        EXPECT_EQ(dialog->Press(run.View(), 3000, &error), 0) << error;
+        EXPECT_EQ(dialog->SelectRow(run.View(), 3000, 2, &error), 0) << error;
         EXPECT_EQ(dialog->SetControl(run.View(), 3012, "Label", &error), 0) << error;
         EXPECT_EQ(dialog->PressKey(run.View(), false, &error), 0) << error;
     });
     ASSERT_EQ(dialog->Press(pane, 1005, &error), 0) << error;
     EXPECT_EQ(Ticket("MediaType"), "Thick2");
+    // Reset also gives back the product's default of the save box (on), not the nib's.
     driver.modalActions.push_back([this](pde::ModalRun& run) {
+        EXPECT_EQ(dialog->SetControl(run.View(), 3004, "off", &error), 0) << error;
         EXPECT_EQ(dialog->Press(run.View(), 3103, &error), 0) << error;
         EXPECT_EQ(Rows(ListOf(*dialog, run.View()))[2], "Tray 3|Plain Paper");
+        EXPECT_EQ(PDEControlDataGetIntValue(Control(3004, run.View()), 1), 1);
         EXPECT_EQ(dialog->PressKey(run.View(), true, &error), 0) << error;
     });
     ASSERT_EQ(dialog->Press(pane, 1005, &error), 0) << error;
     EXPECT_EQ(Ticket("MediaType"), "Plain");
+    EXPECT_EQ(Ticket("TrayListSaveConfig"), "True");
+    EXPECT_EQ(UserPList().get("TrayListSetting").get("Tray3").get("MediaType"), Str("Plain"));
+    EXPECT_TRUE(dialog->Errors().empty());
+}
+
+// A click on a row: the dialog shows that tray, and the rules see it.
+TEST_F(TrayPaneTest, ThePerTrayDialogFollowsTheClickedRow) {
+    const cf::Value rule = cf::Value::dictionary(
+        {{"Kind", cf::Value::integer(1027)},
+         {"Conditions", cf::Value::array({cf::Value::dictionary({{"Key", Str("ZRInputSlot")}, {"Value", Str("Tray1")}})})},
+         {"Target", cf::Value::dictionary({{"Key", Str("MediaType")}, {"Value", Str("Label")}})},
+         {"Actions", cf::Value::array({cf::Value::dictionary({{"Action", cf::Value::integer(1032)}})})}});
+    WritePlist(paths.pdePlistDir + "/VELORAN 48Q-5t.plist", cf::Value::dictionary({{"UIConstraints", cf::Value::array({rule})}}));
+    Open();
+    driver.modalActions.push_back([this](pde::ModalRun& run) {
+        pde::ViewRecord* v = run.View();
+        auto shown = [&] { return *PDEControlDataGetPPDValueString(nullptr, Control(3012, v), 0).asString(); };
+        auto title = [&] { return PDEControlDataControl(Control(3001, v))->title; };
+        EXPECT_EQ(dialog->SelectRow(v, 3000, 0, &error), 0) << error;
+        EXPECT_EQ(title(), "Paper Tray : Tray 1 (Bypass)");
+        EXPECT_NE(dialog->SetControl(v, 3012, "Label", &error), 0) << "the rule greys Label for Tray 1";
+        EXPECT_EQ(dialog->SetControl(v, 3012, "Thick1", &error), 0) << error;
+        EXPECT_EQ(dialog->SelectRow(v, 3000, 1, &error), 0) << error;
+        EXPECT_EQ(title(), "Paper Tray : Tray 2");
+        EXPECT_EQ(shown(), "Plain") << "Tray 2's own type";
+        EXPECT_EQ(dialog->SetControl(v, 3012, "Label", &error), 0) << "Tray 2 may hold labels: " << error;
+        EXPECT_EQ(dialog->SelectRow(v, 3000, 0, &error), 0) << error;
+        EXPECT_EQ(shown(), "Thick1");
+        EXPECT_EQ(Rows(ListOf(*dialog, v))[1], "Tray 2|Labels");
+        EXPECT_EQ(dialog->PressKey(v, true, &error), 0) << error;
+    });
+    ASSERT_EQ(dialog->Press(pane, 1005, &error), 0) << error;
     EXPECT_TRUE(dialog->Errors().empty());
 }
 
@@ -447,8 +509,7 @@ TEST_F(TrayPaneTest, TheVariant3MDialogSetsTheCustomPaperSize) {
     driver.modalActions.push_back([this](pde::ModalRun& run) {
         EXPECT_EQ(dialog->Info(run.View()).variant, "3M");
         pde::TableView* list = ListOf(*dialog, run.View());
-        ASSERT_TRUE(list->selectRow(1));
-        EXPECT_EQ(dialog->Press(run.View(), 3000, &error), 0) << error;
+        EXPECT_EQ(dialog->SelectRow(run.View(), 3000, 1, &error), 0) << error;
         EXPECT_EQ(dialog->SetControl(run.View(), 3519, "Enable", &error), 0) << error;
         EXPECT_EQ(Rows(list)[1], "Tray 2|Plain Paper|On");
         EXPECT_EQ(dialog->PressKey(run.View(), true, &error), 0) << error;

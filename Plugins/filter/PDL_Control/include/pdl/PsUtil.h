@@ -4,6 +4,7 @@
 #include <cups/cups.h>
 
 #include <cstdio>
+#include <string>
 
 #include "pdl/PdlTables.h"
 
@@ -34,6 +35,11 @@ void vConvertNupScale(const PaperSize& size, const PaperMargin& margin, float* s
 bool bJudgementPsDscEntries(const char* line, char* keywordBuffer, const PsPjlTables& tables);
 int iWritePS_DscEntry(int count, cups_option_t* options, FILE* stream, const char* keyword,
                       const PsPjlTables& tables);
+// The "%%BeginFeature:" line labelled with the choice its replacement holds
+// (the job's value of the keyword's first rule), the line's own ending kept;
+// empty when the rule has no such choice or the value cannot stand in the comment.
+std::string PsDscEntryLabel(const char* line, size_t length, int count, cups_option_t* options, const char* keyword,
+                            const PsPjlTables& tables);
 
 void WritePSOperator_After_BeginPageSetup(int count, cups_option_t* options, FILE* stream);
 // The half turn of "Rotate180" went into the job (or its producer turns the sheets).

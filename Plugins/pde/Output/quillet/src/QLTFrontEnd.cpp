@@ -59,7 +59,9 @@ int askDevice(const QLTFrontEndContext& context, int kind, void* out, int entry,
     case kQLTInfoEncryptionSetting: {
         _OperatorInfo publicUser;
         publicUser.userType = kQLTUserTypePublic;
-        result = QLTLogin(handle.get(), &publicUser, language, nullptr);
+        // An intermediate server's login wants a custom setting; the public user has none of its own.
+        _CustomSetting noCustomSetting;
+        result = QLTLogin(handle.get(), &publicUser, language, &noCustomSetting);
         if (result == kQLTNoErr) {
             result = QLTGetPrinterEncryptionSetting(handle.get(), static_cast<PrinterEncryptionSetting*>(out));
             QLTLogout(handle.get());

@@ -96,12 +96,11 @@ TEST_P(FrontEnd, FiveKindsOfInformation) {
     int32_t renewal = -1;
     EXPECT_EQ(MyQLTGetInformartion(context, kQLTInfoRenewalFlag, &renewal), 0);
     EXPECT_EQ(renewal, 5);  // the low 32 bits of 4294967301
-    // A login for an intermediate server needs a custom setting, which the
-    // front end has not: the public login is refused before it is sent.
+    // An intermediate server's public login goes out with its (empty) custom setting.
     PrinterEncryptionSetting encryption;
     memset(&encryption, 0x5A, sizeof encryption);
-    EXPECT_EQ(MyQLTGetInformartion(context, kQLTInfoEncryptionSetting, &encryption), kQLTUnknownErr);
-    EXPECT_EQ(encryption.Type[0], 0x5A);
+    EXPECT_EQ(MyQLTGetInformartion(context, kQLTInfoEncryptionSetting, &encryption), 0);
+    EXPECT_STREQ(encryption.Type, "AES256");
     std::unique_ptr<_MiddleServerSetting> screen;
     EXPECT_EQ(MyQLTGetInformartion(context, kQLTInfoMiddleServerSetting, &screen), 0);
     ASSERT_TRUE(screen);
@@ -114,12 +113,13 @@ TEST_P(FrontEnd, FiveKindsOfInformation) {
 
     EXPECT_EQ(d->descriptionRequests().size(), 5u);  // every question checks the service first
     std::vector<std::string> expected = {"AppReqGetAuthCapability", "AppReqGetAuthCapability",
-                                         "AppReqGetAuthCapability", "AppReqGetAuthCapability",
-                                         "AppReqGetMiddleServerSetting"};
+                                         "AppReqGetAuthCapability", "AppReqLogin",
+                                         "AppReqGetPrinterEncryptionSetting", "AppReqLogout",
+                                         "AppReqGetAuthCapability", "AppReqGetMiddleServerSetting"};
     EXPECT_EQ(d->actions(), expected);
     auto requests = d->soapRequests();
     ASSERT_EQ(requests.size(), expected.size());
-    EXPECT_NE(requests[4].body.find("<Language>en</Language>"), std::string::npos);
+    EXPECT_NE(requests[7].body.find("<Language>en</Language>"), std::string::npos);
 }
 
 TEST_P(FrontEnd, EncryptionSettingThroughAPublicLogin) {

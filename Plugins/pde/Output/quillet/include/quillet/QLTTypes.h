@@ -85,5 +85,7 @@ struct _ObtainCondition {
     uint64_t specifiedNo;
 };
 
-// The login's custom setting travels with Login but is never written into a request.
-struct _CustomSetting;
+// The login's custom setting travels with Login but is never written into a
+// request, so this client gives it no fields; an intermediate server's login
+// only needs one to be there.
+struct _CustomSetting {};
