@@ -1,4 +1,4 @@
-#include "ProfileStore.h"
+#include "tonality/ProfileStore.h"
 
 #include <spawn.h>
 #include <strings.h>
@@ -13,7 +13,7 @@
 #include <string>
 #include <thread>
 
-#include "ImageContext.h"
+#include "tonality/ImageContext.h"
 #include "common/CFUtilities.h"
 #include "pde/Device.h"
 #include "pde/Localization.h"
