@@ -1,6 +1,7 @@
 #include <strings.h>
 
-#include "Finishing.h"
+#include "finishing/Finishing.h"
+#include "pde/DialogButtons.h"
 #include "pde/Encoding.h"
 #include "pde/JobTicket.h"
 #include "pde/Localization.h"
@@ -61,9 +62,7 @@ void ChapterDlg1M::CMSetSaveControlID(int32_t* saveControlID, int32_t* dontShowC
 void ChapterDlg1M::CMInitialize(void* context) { mDialogData = static_cast<_FinishingPluginContextBlock*>(context); }
 
 void ChapterDlg1M::CMActEvent(pde::Control*, int32_t controlID, bool*) {
-    if (controlID == kReset) SpSetDefault();
-    else if (controlID == kCancel) SpCloseWindow(false);
-    else if (controlID == kOK && mChapter1MDlgOnOK() == 0) SpCloseWindow(true);
+    pde::ActOnDialogButton(*this, controlID, {kOK, kCancel, kReset}, [this] { return mChapter1MDlgOnOK() == 0; });
 }
 
 const _SummaryKeyTable* ChapterDlg1M::CMSummaryTable() { return ownSummary(); }

@@ -1,4 +1,5 @@
-#include "Finishing.h"
+#include "finishing/Finishing.h"
+#include "pde/DialogButtons.h"
 
 // What the framework's sub-window gives every dialog: the controls bound to
 // their keys, OK and Cancel, the save and do-not-show boxes.
@@ -19,7 +20,7 @@ void DivideOutputDlg1M::CMMakeCTLtable() {
 }
 
 void DivideOutputDlg1M::CMActEvent(pde::Control*, int32_t controlID, bool*) {
-    if (controlID == kOK || controlID == kCancel) SpCloseWindow(controlID == kOK);
+    pde::ActOnDialogButton(*this, controlID, {kOK, kCancel});
 }
 
 void DivideOutputDlg1M::CMSetSaveControlID(int32_t* saveControlID, int32_t* dontShowControlID) {

@@ -1,7 +1,7 @@
 #include <strings.h>
 
-#include "Finishing.h"
-#include "ImageShiftValues.h"
+#include "finishing/Finishing.h"
+#include "finishing/ImageShiftValues.h"
 #include "common/SystemInfo.h"
 #include "common/TextUtil.h"
 #include "pde/JobTicket.h"

@@ -1,4 +1,4 @@
-#include "Finishing.h"
+#include "finishing/Finishing.h"
 #include "KeyRows.h"
 #include "pde/SettingsFiles.h"
 

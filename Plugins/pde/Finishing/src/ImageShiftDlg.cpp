@@ -1,5 +1,5 @@
-#include "Finishing.h"
-#include "ImageShiftValues.h"
+#include "finishing/Finishing.h"
+#include "finishing/ImageShiftValues.h"
 #include "KeyRows.h"
 
 #include <strings.h>
@@ -53,23 +53,31 @@ constexpr uint32_t kStxt = kControlKindStaticText, kEdit = kControlKindEditText,
         {O + 20, "oImageShift" Side "CreapUnitText", kStxt, nullptr, k1M},                                         \
         {O + 21, "oImageShift" Side "CreapRangeText", kStxt, nullptr, k1M}
 
+// The rows, from the dialog's base; a side's rows from the side's offset.
+constexpr int32_t kBackAutoOffset = 10, kFrontOffset = 100, kBackOffset = 150;
+constexpr int32_t kOKOffset = 201, kCancelOffset = 202, kResetOffset = 204;
+constexpr int32_t kSaveOffset = 302, kDontShowOffset = 303, kHintIconOffset = 402, kHintTextOffset = 403;
+// Within a side: the up-down and left-right radio groups and fields, the page and creep fields.
+constexpr int32_t kUDRadio = 2, kUDField = 3, kLRRadio = 7, kLRField = 8, kPageField = 13, kCreepField = 18;
+constexpr int32_t kFrontToBack = kBackOffset - kFrontOffset;
+
 constexpr ShiftRow kShiftRows[] = {
     {2, "oImageShiftSetupRadioGroup", kRgrp, "ShiftSettings", k1M | k2M},
-    SIDE_ROWS(100, "Front"),
-    SIDE_ROWS(150, "Back"),
-    {10, "oImageShiftBackAutoCheckBox", kCbox, "BackAutoSetup", kAll},
+    SIDE_ROWS(kFrontOffset, "Front"),
+    SIDE_ROWS(kBackOffset, "Back"),
+    {kBackAutoOffset, "oImageShiftBackAutoCheckBox", kCbox, "BackAutoSetup", kAll},
     {401, "oImageShiftHintGroup", kGrpb, nullptr, k3M},
-    {402, "oImageShiftHintIcon", kIcon, nullptr, k3M},
-    {403, "oImageShiftHintText", kStxt, nullptr, k3M},
-    {201, "oOKButton", kPush, nullptr, kAll},
-    {202, "oCancelButton", kPush, nullptr, kAll},
+    {kHintIconOffset, "oImageShiftHintIcon", kIcon, nullptr, k3M},
+    {kHintTextOffset, "oImageShiftHintText", kStxt, nullptr, k3M},
+    {kOKOffset, "oOKButton", kPush, nullptr, kAll},
+    {kCancelOffset, "oCancelButton", kPush, nullptr, kAll},
     {203, "oHelpButton", kPush, nullptr, k3M},
     {203, "oHelpButton", kRndb, nullptr, k1M | k2M},
-    {204, "oResetButton", kPush, nullptr, k3M | k1M},
-    {204, "oResetButton", kRndb, nullptr, k2M},
+    {kResetOffset, "oResetButton", kPush, nullptr, k3M | k1M},
+    {kResetOffset, "oResetButton", kRndb, nullptr, k2M},
     {301, "oImageShiftSaveConfigGroupBox", kGrpb, nullptr, k3M},
-    {302, "oImageShiftSaveConfigCheckBox", kCbox, "ImageShiftSaveSettings", kAll},
-    {303, "oImageShiftSaveConfigDontShowCheckBox", kCbox, "ImageShiftSaveSettingsDontShow", kAll},
+    {kSaveOffset, "oImageShiftSaveConfigCheckBox", kCbox, "ImageShiftSaveSettings", kAll},
+    {kDontShowOffset, "oImageShiftSaveConfigDontShowCheckBox", kCbox, "ImageShiftSaveSettingsDontShow", kAll},
     {304, "oImageShiftSaveConfigDontShowIcon", kIcon, nullptr, kAll},
 };
 
@@ -179,7 +187,7 @@ PDEControlTableRef RegisterImageShiftTable(ZRSubWindow* dialog, int32_t base) {
         table.push_back({static_cast<int16_t>(base + row.offset), control, row.kind, row.key});
     }
     table.push_back({0, nullptr, 0, nullptr});
-    return dialog->SpInitControls(table.data(), base + 201, base + 202);
+    return dialog->SpInitControls(table.data(), base + kOKOffset, base + kCancelOffset);
 }
 
 
@@ -194,12 +202,12 @@ void ImageShiftDlg3M::CMMakeCTLtable() {
 
 // A page or creep field the PPD does not offer: its label, stepper, unit and range go.
 void ImageShiftDlg3M::mRelatedItemHidden() {
-    for (int32_t side : {100, 150}) {
-        if (!PDEControlDataInitEnableByTblID(mCTLtableRef, base() + side + 3))
+    for (int32_t side : {kFrontOffset, kBackOffset}) {
+        if (!PDEControlDataInitEnableByTblID(mCTLtableRef, base() + side + kUDField))
             for (int32_t o = 2; o <= 6; ++o) PDEControlDataSetHiddenByTblID(mCTLtableRef, base() + side + o, true);
-        if (!PDEControlDataInitEnableByTblID(mCTLtableRef, base() + side + 8))
+        if (!PDEControlDataInitEnableByTblID(mCTLtableRef, base() + side + kLRField))
             for (int32_t o = 7; o <= 11; ++o) PDEControlDataSetHiddenByTblID(mCTLtableRef, base() + side + o, true);
-        for (int32_t field : {13, 18}) {
+        for (int32_t field : {kPageField, kCreepField}) {
             if (PDEControlDataInitEnableByTblID(mCTLtableRef, base() + side + field)) continue;
             for (int32_t o : {field - 1, field + 1, field + 2, field + 3})
                 PDEControlDataSetHiddenByTblID(mCTLtableRef, base() + side + o, true);
@@ -218,14 +226,14 @@ void ImageShiftDlg3M::CMInitialize(void* context) {
     });
     if (variant().base != 25000) return;
     pde::IconRef hint = GetIconRefArgument("Hint", nullptr, nullptr, 0);
-    if (hint) PDEControlDataSetIcon(row(402), hint);
+    if (hint) PDEControlDataSetIcon(row(kHintIconOffset), hint);
     cf::Value text = SpLocalizedString(cf::Value::string("ImageShift3M_Hint"));
-    if (!text.isNull()) PDEControlDataSetStringValue(row(403), text);
+    if (!text.isNull()) PDEControlDataSetStringValue(row(kHintTextOffset), text);
 }
 
 void ImageShiftDlg3M::CMSetSaveControlID(int32_t* saveControlID, int32_t* dontShowControlID) {
-    if (saveControlID) *saveControlID = base() + 302;
-    if (dontShowControlID) *dontShowControlID = base() + 303;
+    if (saveControlID) *saveControlID = base() + kSaveOffset;
+    if (dontShowControlID) *dontShowControlID = base() + kDontShowOffset;
 }
 
 // The dialog's rows of the panes' key tables: the rules find the groups they grey through them.
@@ -272,7 +280,7 @@ void ImageShiftDlg3M::CMWillShow() {
 }
 
 void ImageShiftDlg3M::CMUIUpdate(bool) {
-    if (boxOn(10)) mSynchronizeBackAutoValue();
+    if (boxOn(kBackAutoOffset)) mSynchronizeBackAutoValue();
 }
 
 void ImageShiftDlg3M::CMActEvent(pde::Control*, int32_t controlID, bool* outDoUpdate) {
@@ -282,9 +290,9 @@ void ImageShiftDlg3M::CMActEvent(pde::Control*, int32_t controlID, bool* outDoUp
     if (stepper) {
         mEventLittleArrows(controlID);
         if (outDoUpdate) *outDoUpdate = false;
-    } else if (offset == 201 || offset == 202) {
-        mEventOK_Cancel(offset == 201);
-    } else if (offset == 204) {
+    } else if (offset == kOKOffset || offset == kCancelOffset) {
+        mEventOK_Cancel(offset == kOKOffset);
+    } else if (offset == kResetOffset) {
         SpSetDefault();
         eachAmount(variant(), [&](const Amount& a) {
             if (PDEControlDataRef field = row(a.offset)) callTextDidChange(field->control);
@@ -313,28 +321,29 @@ void ImageShiftDlg3M::mEventLittleArrows(int32_t controlID) {
 }
 
 void ImageShiftDlg3M::mSynchronizeBackAutoValue() {
-    if (!boxOn(10)) return;
+    if (!boxOn(kBackAutoOffset)) return;
     std::vector<int32_t> backIDs;
     eachAmount(variant(), [&](const Amount& a) {
-        if (a.offset > 150)
+        if (a.offset > kBackOffset)
             for (int32_t o : {0, 1, 2}) backIDs.push_back(base() + a.offset + o);
     });
     for (int32_t id : backIDs) PDEControlDataSetEnabled(PDEControlDataGetByID(mCTLtableRef, id), true);
     const BackAutoSettings* rules = mDialogData ? &mDialogData->backSettings : nullptr;
-    for (const auto& [front, back, key] : {std::tuple{102, 152, "BackUDShift"}, std::tuple{107, 157, "BackLRShift"}}) {
+    for (const auto& [front, back, key] : {std::tuple{kFrontOffset + kUDRadio, kBackOffset + kUDRadio, "BackUDShift"},
+                                         std::tuple{kFrontOffset + kLRRadio, kBackOffset + kLRRadio, "BackLRShift"}}) {
         PDEControlDataRef from = row(front), to = row(back);
         cf::Value choice = PDEControlDataGetPPDValueString(session(), from, 0);
         if (!from || !to || choice.isNull()) continue;
         PDEControlDataSetPPDValueString(to, UtilFinishing_ConvertImageShiftRadioValue(choice, session(), rules, key));
     }
     eachAmount(variant(), [&](const Amount& a) {
-        if (a.offset > 150) return;
-        PDEControlDataRef from = row(a.offset), to = row(a.offset + 50);
+        if (a.offset > kBackOffset) return;
+        PDEControlDataRef from = row(a.offset), to = row(a.offset + kFrontToBack);
         if (from && to && from->control) {
             PDEControlDataSetStringValue(to, cf::Value::string(from->control->text));
             PDEControlDataUpdateSetting(to);
         }
-        PDEControlDataRef fromStep = row(a.offset + 1), toStep = row(a.offset + 51);
+        PDEControlDataRef fromStep = row(a.offset + 1), toStep = row(a.offset + kFrontToBack + 1);
         if (fromStep && toStep) PDEControlDataSetLittleArrowValue(toStep, PDEControlDataGetLittleArrowValue(fromStep));
     });
     for (int32_t id : backIDs) PDEControlDataSetEnabled(PDEControlDataGetByID(mCTLtableRef, id), false);
@@ -361,11 +370,11 @@ void ImageShiftDlg3M::mEventOK_Cancel(bool ok) {
 
 // 0 when every amount is valid; -50 after telling the user about the first that is not.
 int32_t ImageShiftDlg3M::mImageShiftDlgOnOK() {
-    bool backAuto = boxOn(10);
+    bool backAuto = boxOn(kBackAutoOffset);
     std::string frontGroup = std::string(variant().prefix) + "FrontSide", backGroup = std::string(variant().prefix) + "BackSide";
     int32_t answer = 0;
     eachAmount(variant(), [&](const Amount& a) {
-        bool back = a.offset > 150;
+        bool back = a.offset > kBackOffset;
         if (answer != 0 || (back && backAuto)) return;
         std::string item = std::string(variant().prefix) + a.label;
         cf::Value alert;
@@ -407,18 +416,18 @@ int32_t ImageShiftDlg3M::CMSaveValues(PMPrintSettings settings, int32_t containe
         for (const char* twin : {"FrontUDValue_2", "FrontLRValue_2", "BackUDValue_2", "BackLRValue_2"})
             ZRDictionaryRemoveValue(settings, twin);
     } else if (container == 1) {
-        store("FrontUDValue_2", "FrontUDValue", convertImageShiftValue(fieldText(103), choice(102), nullptr, nullptr, nullptr));
-        store("FrontLRValue_2", "FrontLRValue", convertImageShiftValue(fieldText(108), choice(107), nullptr, nullptr, nullptr));
+        store("FrontUDValue_2", "FrontUDValue", convertImageShiftValue(fieldText(kFrontOffset + kUDField), choice(kFrontOffset + kUDRadio), nullptr, nullptr, nullptr));
+        store("FrontLRValue_2", "FrontLRValue", convertImageShiftValue(fieldText(kFrontOffset + kLRField), choice(kFrontOffset + kLRRadio), nullptr, nullptr, nullptr));
         const BackAutoSettings* rules = mDialogData ? &mDialogData->backSettings : nullptr;
         // Back-auto: the back side is the front side, mirrored by the binding's rules.
-        if (boxOn(10)) {
-            store("BackUDValue_2", "FrontUDValue", convertImageShiftValue(fieldText(103), choice(102), session(), rules, "BackUDShift"));
-            store("BackLRValue_2", "FrontLRValue", convertImageShiftValue(fieldText(108), choice(107), session(), rules, "BackLRShift"));
+        if (boxOn(kBackAutoOffset)) {
+            store("BackUDValue_2", "FrontUDValue", convertImageShiftValue(fieldText(kFrontOffset + kUDField), choice(kFrontOffset + kUDRadio), session(), rules, "BackUDShift"));
+            store("BackLRValue_2", "FrontLRValue", convertImageShiftValue(fieldText(kFrontOffset + kLRField), choice(kFrontOffset + kLRRadio), session(), rules, "BackLRShift"));
         } else {
-            store("BackUDValue_2", "BackUDValue", convertImageShiftValue(fieldText(153), choice(152), session(), rules, "BackUDShift"));
-            store("BackLRValue_2", "BackLRValue", convertImageShiftValue(fieldText(158), choice(157), session(), rules, "BackLRShift"));
+            store("BackUDValue_2", "BackUDValue", convertImageShiftValue(fieldText(kBackOffset + kUDField), choice(kBackOffset + kUDRadio), session(), rules, "BackUDShift"));
+            store("BackLRValue_2", "BackLRValue", convertImageShiftValue(fieldText(kBackOffset + kLRField), choice(kBackOffset + kLRRadio), session(), rules, "BackLRShift"));
         }
-    } else if (container == 2 && !boxOn(302)) {
+    } else if (container == 2 && !boxOn(kSaveOffset)) {
         // Nothing of the window stays but its two boxes.
         eachAmount(variant(), [&](const Amount& a) { ZRDictionaryRemoveValue(settings, a.key); });
         for (const char* bound : {"FrontUDShift", "FrontLRShift", "BackUDShift", "BackLRShift", "BackAutoSetup", "ShiftSettings"})
@@ -434,12 +443,12 @@ int32_t ImageShiftDlg3M::CMSaveValues(PMPrintSettings settings, int32_t containe
 int32_t ImageShiftDlg3M::CMLoadValues(PMPrintSettings settings, int32_t container, bool) {
     if (!settings) return 0;
     if (container == 2) {
-        for (int32_t offset : {302, 303}) {
+        for (int32_t offset : {kSaveOffset, kDontShowOffset}) {
             PDEControlDataRef box = row(offset);
-            cf::Value v = ZRDictionaryGetValue(settings, offset == 302 ? "ImageShiftSaveSettings" : "ImageShiftSaveSettingsDontShow");
+            cf::Value v = ZRDictionaryGetValue(settings, offset == kSaveOffset ? "ImageShiftSaveSettings" : "ImageShiftSaveSettingsDontShow");
             if (box) PDEControlDataSetIntValue(box, v.is(cf::Type::Boolean) && *v.asBoolean() ? 1 : 0, 0);
         }
-        if (!boxOn(302)) {
+        if (!boxOn(kSaveOffset)) {
             mSynchronizeBackAutoValue();
             return 0;
         }

@@ -1,4 +1,4 @@
-#include "ImageShiftValues.h"
+#include "finishing/ImageShiftValues.h"
 
 #include <strings.h>
 

@@ -1,7 +1,8 @@
 #include <strings.h>
 
-#include "Finishing.h"
-#include "ImageShiftValues.h"
+#include "finishing/Finishing.h"
+#include "finishing/ImageShiftValues.h"
+#include "pde/DialogButtons.h"
 #include "pde/JobTicket.h"
 #include "pde/Pictures.h"
 #include "pde/SettingsFiles.h"
@@ -128,14 +129,9 @@ void PrintPositionDlg1M::CMActEvent(pde::Control*, int32_t controlID, bool*) {
     if (controlID == kPopup || controlID == kRadio) {
         // The choice is the job's at once: the update pass reconciles the two keys from the job.
         PDECustomSetJobTicketWithArgument(PDEControlDataGetByID(mCTLtableRef, controlID), session());
-    } else if (controlID == kReset) {
-        SpSetDefault();
-    } else if (controlID == kCancel) {
-        restoreTicket();
-        SpCloseWindow(false);
-    } else if (controlID == kOK) {
-        mPrintPosition1MDlgOnOK();
-        SpCloseWindow(true);
+    } else {
+        pde::ActOnDialogButton(*this, controlID, {kOK, kCancel, kReset},
+                               [this] { mPrintPosition1MDlgOnOK(); return true; }, [this] { restoreTicket(); });
     }
 }
 

@@ -3,8 +3,8 @@
 // texts and the checks of a typed amount.
 #include <gtest/gtest.h>
 
-#include "Finishing.h"
-#include "ImageShiftValues.h"
+#include "finishing/Finishing.h"
+#include "finishing/ImageShiftValues.h"
 #include "TestSupport.h"
 #include "UserLocale.h"
 #include "pde/SettingsFiles.h"

@@ -1,4 +1,4 @@
-#include "ConstraintEvaluator.h"
+#include "pagewise/ConstraintEvaluator.h"
 
 #include <cstring>
 
@@ -108,7 +108,7 @@ void checkRows(_PagewisePluginContextBlock* context, size_t list, ListRows& rows
         const ConstraintRule& rule = rules->rules[k];
         if (!bListEditEntry(rule.target.key, table)) continue;
         for (_ListDetailTable& row : rows) {
-            if (!isRangeRow(row) || !PagewiseRuleMatchesRow(rule, row, options, context->session)) continue;
+            if (!isRangeRow(row) || !PagewiseRuleMatchesRow(rule, row, options, context->ZRSession)) continue;
             row.conflict = 1;
             if (list < context->mainDialogListNameTable.size()) context->mainDialogListNameTable[list].conflict = 1;
             if (!keepIndices || rule.kind != kCstKindControl) continue;
@@ -184,12 +184,12 @@ void PagewiseCheckAllLists(_PagewisePluginContextBlock* context, PDEControlTable
 }
 
 int oPPCstUpdateUIConstraintsArgument(_PagewisePluginContextBlock* context, PDEControlTableRef table, bool) {
-    if (context) PagewiseCheckCurrentList(context, table, PDECoreGetCSTHelpTablePtrArgument(context->session, false));
+    if (context) PagewiseCheckCurrentList(context, table, PDECoreGetCSTHelpTablePtrArgument(context->ZRSession, false));
     return 0;
 }
 
 int oPPCstUpdateUIConstraintsFullArgument(_PagewisePluginContextBlock* context, PDEControlTableRef table, bool) {
-    if (context) PagewiseCheckAllLists(context, table, PDECoreGetCSTHelpTablePtrArgument(context->session, false));
+    if (context) PagewiseCheckAllLists(context, table, PDECoreGetCSTHelpTablePtrArgument(context->ZRSession, false));
     return 0;
 }
 
@@ -212,7 +212,7 @@ int16_t s16ShowAlertWithConstraintsItemSelected(_PagewisePluginContextBlock* con
         else if (item.name == "PP-StapleSet") item.current = row.stapleValue;
         found.push_back(item);
     }
-    ZRSession session = context->session;
+    ZRSession session = context->ZRSession;
     std::string text = PagewiseLocalized(session, "ListEditAlert") + "\n";
     std::vector<std::string> seen;
     for (const PagewiseAlertItem& item : found) {
@@ -249,7 +249,7 @@ void vOKButtonAtCstAlertWindows(_PagewisePluginContextBlock* context, ListRows* 
         {"PP-IndexPrint", &_ListDetailTable::indexPrintValue, &_ListDetailTable::indexPrintAlias},
         {"PP-TabPosition", &_ListDetailTable::tabPositionValue, &_ListDetailTable::tabPositionAlias},
     };
-    ZRSession session = context->session;
+    ZRSession session = context->ZRSession;
     for (const PagewiseAlertItem& item : items) {
         const std::string& v = item.required;
         bool done = false;

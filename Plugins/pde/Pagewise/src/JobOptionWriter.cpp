@@ -1,4 +1,4 @@
-#include "JobOptionWriter.h"
+#include "pagewise/JobOptionWriter.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -327,7 +327,7 @@ int PagewiseFilterEntryCount(const cf::Value& entry) {
 
 int _ListEditSaveDataJobTicket(_PagewisePluginContextBlock* context, PDEControlTableRef, PMPrintSettings settings) {
     if (!context) return 0;
-    ZRSession session = context->session;
+    ZRSession session = context->ZRSession;
     cf::Value section = MyPListCreateCustomInfoDictionary(PDECoreGetPPDProductNameArgument(session), "Pagewise", session);
     cf::Value listEdit = CFDictionaryGetValueWithType(section, "ListEdit", kZRTypeDictionary);
     cf::Value staple = CFDictionaryGetValueWithType(

@@ -1,10 +1,10 @@
 #include <algorithm>
 
-#include "ConstraintEvaluator.h"
-#include "ListStore.h"
-#include "PageRules.h"
+#include "pagewise/ConstraintEvaluator.h"
+#include "pagewise/ListStore.h"
+#include "pagewise/PageRules.h"
 #include "Pagewise.h"
-#include "PaperPreview.h"
+#include "pagewise/PaperPreview.h"
 #include "common/CFUtilities.h"
 #include "pde/Alerts.h"
 #include "pde/JobTicket.h"
@@ -56,7 +56,7 @@ bool isFixed(const _ListDetailTable& row) { return static_cast<uint16_t>(row.sta
 
 void showMessage(_PagewisePluginContextBlock* context, const cf::Value& message) {
     MyShowAlertForActEvtArgument(2, message, cf::Value(), 1, 1, context->okButtonString, cf::Value(), cf::Value(), 0,
-                                 context->session);
+                                 context->ZRSession);
 }
 
 constexpr const char* kTicketPunchKey = "PP-PunchOption";
@@ -139,7 +139,7 @@ void ListEditDlg1M::CMInitialize(void* context) {
     name.maxLength = 64;
     PDEControlDataSetTextInfo(PDEControlDataGetByID(mCTLtableRef, kListNameFieldID), name);
     // Columns the product switches off ("ListEdit"/<key>/"Enable" NO) are removed.
-    ZRSession session = mDialogData->session;
+    ZRSession session = mDialogData->ZRSession;
     cf::Value listEdit = CFDictionaryGetValueWithType(
         CFDictionaryGetValueWithType(MyPListCreateRootDictionary(PDECoreGetPPDProductNameArgument(session), session),
                                      "Pagewise", kZRTypeDictionary),
@@ -220,7 +220,7 @@ void ListEditDlg1M::CMWillShow() {
     if (!mDialogData || !mDialogData->currentRows()) return;
     ListRows& rows = *mDialogData->currentRows();
     int64_t& count = *mDialogData->currentCount();
-    ZRSession session = mDialogData->session;
+    ZRSession session = mDialogData->ZRSession;
     if (mDialogData->listEditDialogListEdit && count >= 2) {
         SetJobTicketToBodyItemArgument(&rows[0], session);
         SetJobTicketToBodyItemArgument(&rows[static_cast<size_t>(count - 1)], session);
@@ -261,7 +261,7 @@ void ListEditDlg1M::CMWillShow() {
 void ListEditDlg1M::warnOfCutRows() {
     const _ListMainTable* row = mDialogData->currentNameRow();
     if (!mDialogData->listEditDialogListEdit || !row || !row->rowsCut) return;
-    std::string text = PagewiseLocalized(mDialogData->session, "ListEdit1M_RowsCutAlert");
+    std::string text = PagewiseLocalized(mDialogData->ZRSession, "ListEdit1M_RowsCutAlert");
     std::string limit = std::to_string(mDialogData->maxDetailCount);
     if (size_t at = text.find("%@"); at != std::string::npos) text.replace(at, 2, row->listName);
     for (size_t at; (at = text.find("%d")) != std::string::npos;) text.replace(at, 2, limit);
@@ -277,7 +277,7 @@ void ListEditDlg1M::keepListOptions() {
     o.staple = row ? row->stapleOption : std::string();
     o.punchKey = mDialogData->listEditPunchOptionKey;
     o.stapleKey = mDialogData->listEditStapleOptionKey;
-    PMPrintSettings ticket = PDECoreGetPrintSettingZRDictionary(mDialogData->session);
+    PMPrintSettings ticket = PDECoreGetPrintSettingZRDictionary(mDialogData->ZRSession);
     o.ticketPunch = ZRDictionaryGetValue(ticket, kTicketPunchKey);
     o.ticketStaple = ZRDictionaryGetValue(ticket, kTicketStapleKey);
 }
@@ -290,7 +290,7 @@ void ListEditDlg1M::restoreListOptions() {
     }
     mDialogData->listEditPunchOptionKey = o.punchKey;
     mDialogData->listEditStapleOptionKey = o.stapleKey;
-    if (PMPrintSettings ticket = PDECoreGetPrintSettingZRDictionary(mDialogData->session)) {
+    if (PMPrintSettings ticket = PDECoreGetPrintSettingZRDictionary(mDialogData->ZRSession)) {
         restoreTicketValue(ticket, kTicketPunchKey, o.ticketPunch);
         restoreTicketValue(ticket, kTicketStapleKey, o.ticketStaple);
     }
@@ -307,7 +307,7 @@ cf::Value ListEditDlg1M::tableViewObjectValueForTableColumn(pde::TableView*, con
     ListRows* rows = mDialogData ? mDialogData->currentRows() : nullptr;
     if (!rows || row < 0 || row >= numberOfRowsInTableView(nullptr)) return {};
     const _ListDetailTable& r = (*rows)[static_cast<size_t>(row)];
-    ZRSession session = mDialogData->session;
+    ZRSession session = mDialogData->ZRSession;
     if (column == "page") {
         if (r.startPage == kStartPageBody) return cf::Value::string(PagewiseLocalized(session, "ListEdit1M_Body1"));
         if (r.startPage == kStartPageEnd) return cf::Value::string(PagewiseLocalized(session, "ListEdit1M_BodyEnd"));
@@ -342,7 +342,7 @@ bool ListEditDlg1M::tableViewShouldSelectRow(pde::TableView*, int32_t) {
     int64_t oneBased = current + 1;
     if (ListEditChekPageNumberByUpDownCursorMoveKey(mDialogData, &oneBased, &message) == 0) return true;
     MyShowAlertForActEvtArgument(2, message, cf::Value(), 1, 1, mDialogData->okButtonString, cf::Value(), cf::Value(),
-                                 0, mDialogData->session);
+                                 0, mDialogData->ZRSession);
     return false;
 }
 
@@ -361,10 +361,10 @@ void ListEditDlg1M::tableViewSelectionDidChange(pde::TableView*) {
     if (rows && row >= 0 && row < numberOfRowsInTableView(nullptr) && (*rows)[static_cast<size_t>(row)].conflict) {
         mMatch = 0;
         mAlertItems.clear();
-        if (PagewiseLocalized(mDialogData->session, "ListEditAlert") != "ListEditAlert") {
+        if (PagewiseLocalized(mDialogData->ZRSession, "ListEditAlert") != "ListEditAlert") {
             cf::Value text;
             s16ShowAlertWithConstraintsItemSelected(mDialogData, *rows, row + 1,
-                                                    PDECoreGetCSTHelpTablePtrArgument(mDialogData->session, false),
+                                                    PDECoreGetCSTHelpTablePtrArgument(mDialogData->ZRSession, false),
                                                     &mAlertItems, &text);
             mMatch = static_cast<int32_t>(mAlertItems.size());
             SpShowAlertAndSetAppDelegate(cf::Value(), text, mDialogData->canselButtonString);
@@ -375,7 +375,7 @@ void ListEditDlg1M::tableViewSelectionDidChange(pde::TableView*) {
     // The setting area's values stand in the ticket for the framework's rules.
     for (int32_t id : kSettingArea)
         if (PDEControlDataRef d = PDEControlDataGetByID(mCTLtableRef, id); d && !PagewiseText(PDEControlDataKey(d)).empty())
-            PDECustomSetJobTicketWithArgument(d, mDialogData->session);
+            PDECustomSetJobTicketWithArgument(d, mDialogData->ZRSession);
 }
 
 void ListEditDlg1M::SelectList(int64_t row) {
@@ -386,7 +386,7 @@ void ListEditDlg1M::SelectList(int64_t row) {
         mSetDefault();
         return;
     }
-    ZRSession session = mDialogData->session;
+    ZRSession session = mDialogData->ZRSession;
     if (PDEControlDataRef page = PDEControlDataGetByID(mCTLtableRef, kPageFieldID)) {
         PDEControlDataSetStringValue(page, cf::Value::string(r.pageText));
         PDEControlDataUpdateSetting(page);
@@ -425,7 +425,7 @@ int32_t ListEditDlg1M::SelectPageNumber() {
     r.pageText = typed;
     r.startPage = 0;
     int32_t error = 0;
-    PageNumListRef list = PagewiseParsePages(typed, PagewisePageFieldRule(mDialogData), mDialogData->session, &error,
+    PageNumListRef list = PagewiseParsePages(typed, PagewisePageFieldRule(mDialogData), mDialogData->ZRSession, &error,
                                              nullptr);
     int32_t result = -50;
     if (error == 0 && list) {
@@ -435,7 +435,7 @@ int32_t ListEditDlg1M::SelectPageNumber() {
             r.pageText = PagewiseText(normalised);
             result = 0;
         }
-        r.startPage = MyBrowserGetStartPage(cf::Value::string(typed), mDialogData->session);
+        r.startPage = MyBrowserGetStartPage(cf::Value::string(typed), mDialogData->ZRSession);
     }
     PDEControlDataSetStringValue(PDEControlDataGetByID(mCTLtableRef, kPageLabelID), cf::Value::string(r.pageText));
     return result;
@@ -455,7 +455,7 @@ void ListEditDlg1M::CMActEvent(pde::Control*, int32_t controlID, bool* outDoUpda
     int64_t& count = *mDialogData->currentCount();
     int64_t current = mDialogData->listEditDialogListItemIndex;
     bool selected = current >= 0 && current < count;
-    ZRSession session = mDialogData->session;
+    ZRSession session = mDialogData->ZRSession;
     cf::Value message;
     auto passes = [&]() {
         if (!selected) return true;
@@ -547,7 +547,7 @@ void ListEditDlg1M::CMActEvent(pde::Control*, int32_t controlID, bool* outDoUpda
 }
 
 int32_t ListEditDlg1M::ListEdit1MDlgOnOK() {
-    ZRSession session = mDialogData->session;
+    ZRSession session = mDialogData->ZRSession;
     for (int32_t id : {3001, 3202, 3205, 3207, 3209, 3215, 3216}) PDEControlDataUpdateSetting(PDEControlDataGetByID(mCTLtableRef, id));
     if (!SpValidateEdit(kListNameFieldID, cf::Value::string("ListEdit1M_ListName"), mDialogData->canselButtonString)) {
         mFocusID = kListNameFieldID;

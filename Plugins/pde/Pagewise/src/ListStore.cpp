@@ -1,10 +1,10 @@
-#include "ListStore.h"
+#include "pagewise/ListStore.h"
 
 #include <algorithm>
 #include <cstdio>
 
-#include "JobOptionWriter.h"
-#include "PageRules.h"
+#include "pagewise/JobOptionWriter.h"
+#include "pagewise/PageRules.h"
 #include "common/CFUtilities.h"
 #include "pde/JobTicket.h"
 #include "pde/PageNumbers.h"
@@ -105,8 +105,8 @@ void fillNameTable(_PagewisePluginContextBlock* context, const std::vector<Usabl
         row.listName = lists[i].name;
         row.rowsCut = lists[i].cut ? 1 : 0;
         row.storedRows = lists[i].whole;
-        row.punchOption = optionOrDefault(lists[i].entry, kPunchOfDlgKey, "PP-PunchOption", context->session);
-        row.stapleOption = optionOrDefault(lists[i].entry, kStapleOfDlgKey, "PP-StapleOption", context->session);
+        row.punchOption = optionOrDefault(lists[i].entry, kPunchOfDlgKey, "PP-PunchOption", context->ZRSession);
+        row.stapleOption = optionOrDefault(lists[i].entry, kStapleOfDlgKey, "PP-StapleOption", context->ZRSession);
     }
 }
 
@@ -188,7 +188,7 @@ bool PagewiseLoadStoredList(_PagewisePluginContextBlock* context, const cf::Valu
     if (!list.is(cf::Type::Dictionary) || !rows) return false;
     int64_t n = _GetMaxArrayCount(list);
     if (n < 2) return false;
-    ZRSession session = context->session;
+    ZRSession session = context->ZRSession;
 
     ListRows loaded(static_cast<size_t>(n));
     std::string bodyText = PagewiseLocalized(session, "ListEdit1M_Body1");
@@ -268,7 +268,7 @@ std::vector<UsableList> UsableLists(_PagewisePluginContextBlock* context, const 
         l.name = PagewiseText(CFDictionaryGetValueWithType(entry, kNameKey, kZRTypeString));
         if (l.name.empty() || nameTaken(lists, l.name)) {
             int64_t number = static_cast<int64_t>(i) + 1;
-            do l.name = defaultName(context->session, number++, true);
+            do l.name = defaultName(context->ZRSession, number++, true);
             while (nameTaken(lists, l.name));
             cf::MutableDictionary named(entry);
             named.set(kNameKey, cf::Value::string(l.name));
@@ -311,7 +311,7 @@ void MyListEditBrowserLoadDataAllArgument(_PagewisePluginContextBlock* context, 
 int64_t MyListEditBrowserLoadDataArgument(_PagewisePluginContextBlock* context) {
     ListRows* rows = context ? context->currentRows() : nullptr;
     if (!rows) return 0;
-    ZRSession session = context->session;
+    ZRSession session = context->ZRSession;
     // The session's own file: the product and queue of this dialog, under the session's folders.
     ZRSettingsOwner file = CreateUserPlistZRDictionaryArgument(session);
     for (_ListDetailTable& row : *rows) clearRow(&row);
@@ -327,7 +327,7 @@ int64_t MyListEditBrowserLoadDataArgument(_PagewisePluginContextBlock* context) 
 int _ListEditSaveDataPropertyList(_PagewisePluginContextBlock* context, PDEControlTableRef table,
                                   PMPrintSettings settings) {
     if (!context || !settings || !context->currentRows()) return 0;
-    ZRSession session = context->session;
+    ZRSession session = context->ZRSession;
     std::string name = context->listEditDialogListName;
     if (PDEControlDataRef field = PDEControlDataGetByID(table, kListNameFieldID)) {
         std::string typed = PagewiseText(PDEControlDataGetPPDValueString(session, field, 0));
@@ -354,7 +354,7 @@ int _ListEditSaveDataPropertyList(_PagewisePluginContextBlock* context, PDEContr
 // read (a broken file is then never written) or holds no PP-Array.
 bool openStoredLists(_PagewisePluginContextBlock* context, ZRSettingsOwner* settings, std::vector<UsableList>* lists) {
     if (!context) return false;
-    *settings = CreateUserPlistZRDictionaryArgument(context->session);
+    *settings = CreateUserPlistZRDictionaryArgument(context->ZRSession);
     if (!*settings) return false;
     cf::Value stored = arrayOf(settings->get());
     if (stored.isNull()) return false;
@@ -365,7 +365,7 @@ bool openStoredLists(_PagewisePluginContextBlock* context, ZRSettingsOwner* sett
 int MyBrowserSaveSortedList(_PagewisePluginContextBlock* context) {
     ZRSettingsOwner settings;
     std::vector<UsableList> lists;
-    pde::SettingsFileLock lock(context ? context->session : nullptr);  // read, change and replace as one step
+    pde::SettingsFileLock lock(context ? context->ZRSession : nullptr);  // read, change and replace as one step
     if (!openStoredLists(context, &settings, &lists)) return 1;
     std::vector<bool> taken(lists.size(), false);
     cf::MutableArray sorted;
@@ -382,7 +382,7 @@ int MyBrowserSaveSortedList(_PagewisePluginContextBlock* context) {
     for (size_t k = 0; k < lists.size(); ++k)
         if (!taken[k]) sorted.append(lists[k].entry);  // lists beyond the tenth keep their place after
     settings->set(kArrayKey, sorted.build());
-    WriteUserPlistZRDictionaryArgument(context->session, settings.get());
+    WriteUserPlistZRDictionaryArgument(context->ZRSession, settings.get());
     return 0;
 }
 
@@ -390,7 +390,7 @@ cf::Value PagewiseMainGetNewListNameArgument(_PagewisePluginContextBlock* contex
     if (!context) return {};
     int32_t used = PagewiseListCount(context);
     for (int n = 1; n <= kPagewiseMaxLists; ++n) {
-        std::string candidate = defaultName(context->session, n, false);
+        std::string candidate = defaultName(context->ZRSession, n, false);
         bool free = true;
         for (int32_t i = 0; i < used; ++i)
             if (context->mainDialogListNameTable[static_cast<size_t>(i)].listName == candidate) free = false;
@@ -402,7 +402,7 @@ cf::Value PagewiseMainGetNewListNameArgument(_PagewisePluginContextBlock* contex
 int PagewiseMainDeleteListArgument(const cf::Value& listName, _PagewisePluginContextBlock* context) {
     ZRSettingsOwner settings;
     std::vector<UsableList> lists;
-    pde::SettingsFileLock lock(context ? context->session : nullptr);  // read, change and replace as one step
+    pde::SettingsFileLock lock(context ? context->ZRSession : nullptr);  // read, change and replace as one step
     if (!openStoredLists(context, &settings, &lists)) return 1;
     std::string name = PagewiseText(listName);
     // The list at the index the pane names; by name only when that one is another list.
@@ -418,7 +418,7 @@ int PagewiseMainDeleteListArgument(const cf::Value& listName, _PagewisePluginCon
     if (index < lists.size()) lists.erase(lists.begin() + static_cast<std::ptrdiff_t>(index));
     fillNameTable(context, lists);
     settings->set(kArrayKey, entriesOf(lists).build());
-    WriteUserPlistZRDictionaryArgument(context->session, settings.get());
+    WriteUserPlistZRDictionaryArgument(context->ZRSession, settings.get());
     return 0;
 }
 

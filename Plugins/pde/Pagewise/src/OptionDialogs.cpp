@@ -1,5 +1,6 @@
 // The punch and staple options of the list being edited.
 #include "Pagewise.h"
+#include "pde/DialogButtons.h"
 
 namespace {
 
@@ -32,17 +33,17 @@ void showOption(const ListOption& o, _PagewisePluginContextBlock* context, PDECo
 // OK keeps the chosen option for the list; both buttons close.
 void actOption(const ListOption& o, ZRSubWindow* dialog, _PagewisePluginContextBlock* context,
                PDEControlTableRef table, int32_t controlID) {
-    if (controlID != o.okID && controlID != o.cancelID) return;
-    bool ok = controlID == o.okID;
-    if (ok && context) {
+    auto keepChoice = [&] {
+        if (!context) return true;
         std::string chosen =
-            PagewiseText(PDEControlDataGetPPDValueString(context->session, PDEControlDataGetByID(table, o.choiceID), 0));
+            PagewiseText(PDEControlDataGetPPDValueString(context->ZRSession, PDEControlDataGetByID(table, o.choiceID), 0));
         if (!chosen.empty()) {
             context->*o.editField = chosen;
             if (_ListMainTable* row = listRow(context)) row->*o.listField = chosen;
         }
-    }
-    dialog->SpCloseWindow(ok);
+        return true;
+    };
+    pde::ActOnDialogButton(*dialog, controlID, {o.okID, o.cancelID}, keepChoice);
 }
 
 }  // namespace

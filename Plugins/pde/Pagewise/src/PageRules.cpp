@@ -1,4 +1,4 @@
-#include "PageRules.h"
+#include "pagewise/PageRules.h"
 
 #include <bitset>
 
@@ -89,7 +89,7 @@ int32_t ListEditCheckPageNumber(_PagewisePluginContextBlock* context, const cf::
     if (!context || !row || context->listEditDialogListIndex >= kPagewiseMaxLists) return 0;
     ListRows* rows = context->currentRows();
     if (!rows) return 0;
-    return PagewiseCheckRowOverlap(*rows, *row - 1, PagewiseText(t), PagewisePageFieldRule(context), context->session, message);
+    return PagewiseCheckRowOverlap(*rows, *row - 1, PagewiseText(t), PagewisePageFieldRule(context), context->ZRSession, message);
 }
 
 int32_t PagewiseNormaliseRow(_PagewisePluginContextBlock* context, int64_t row, cf::Value* message) {
@@ -98,13 +98,13 @@ int32_t PagewiseNormaliseRow(_PagewisePluginContextBlock* context, int64_t row, 
     _ListDetailTable& r = (*rows)[static_cast<size_t>(row)];
     const ControlTextInfo* rule = PagewisePageFieldRule(context);
     int32_t error = 0;
-    PageNumListRef list = PagewiseParsePages(r.pageText, rule, context->session, &error, message);
+    PageNumListRef list = PagewiseParsePages(r.pageText, rule, context->ZRSession, &error, message);
     if (error != 0 || !list) return -50;
     cf::Value normalised = PageNumListCreatePackagedString(list.get());
     int64_t oneBased = row + 1;
     if (ListEditCheckPageNumber(context, normalised, message, &oneBased) != 0) return -50;
     r.pageText = PagewiseText(normalised);
-    r.startPage = MyBrowserGetStartPage(normalised, context->session);
+    r.startPage = MyBrowserGetStartPage(normalised, context->ZRSession);
     return 0;
 }
 
@@ -136,5 +136,5 @@ int32_t ListEditCheckDuplicateListName(_PagewisePluginContextBlock* context) {
     PDEControlDataRef field = PDEControlDataGetByID(context->listEditCtlTable, kListNameFieldID);
     if (!field) return PagewiseCheckDuplicateName(context, context->listEditDialogListName);
     PDEControlDataUpdateSetting(field);
-    return PagewiseCheckDuplicateName(context, PagewiseText(PDEControlDataGetPPDValueString(context->session, field, 0)));
+    return PagewiseCheckDuplicateName(context, PagewiseText(PDEControlDataGetPPDValueString(context->ZRSession, field, 0)));
 }

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "ConstraintEvaluator.h"
-#include "PagewiseContext.h"
+#include "pagewise/ConstraintEvaluator.h"
+#include "pagewise/PagewiseContext.h"
 #include "pde/PaperView.h"
 #include "pde/PPD.h"
 #include "pde/PlugIn.h"
@@ -307,5 +307,5 @@ public:
     bool mCurTrayAuto = false;
 
 private:
-    ZRSession session() const { return mDialogData ? mDialogData->session : nullptr; }
+    ZRSession session() const { return mDialogData ? mDialogData->ZRSession : nullptr; }
 };

@@ -1,4 +1,4 @@
-#include "PagewiseContext.h"
+#include "pagewise/PagewiseContext.h"
 
 #include <cctype>
 
@@ -57,7 +57,7 @@ uint16_t PagewiseMaxDetailCount(const cf::Value& section) {
 }
 
 void PagewiseContextInitialize(_PagewisePluginContextBlock* context, ZRSession session) {
-    context->session = session;
+    context->ZRSession = session;
     context->mainDialogListNameTable.assign(kPagewiseListTables, _ListMainTable());
     context->maxDetailCount = kPagewiseDefaultMaxDetail;
     cf::Value product = PDECoreGetPPDProductNameArgument(session);

@@ -1,8 +1,8 @@
 #include <algorithm>
 
-#include "ConstraintEvaluator.h"
-#include "JobOptionWriter.h"
-#include "ListStore.h"
+#include "pagewise/ConstraintEvaluator.h"
+#include "pagewise/JobOptionWriter.h"
+#include "pagewise/ListStore.h"
 #include "Pagewise.h"
 #include "pde/Alerts.h"
 #include "pde/PPD.h"
@@ -11,6 +11,7 @@
 namespace {
 
 constexpr int32_t kSettingBoxID = 1000;
+constexpr int32_t kListViewID = 1001;
 constexpr int32_t kListNameSummaryID = 1007;
 
 constexpr int32_t kListNameRelated[] = {3000};
@@ -66,7 +67,7 @@ constexpr _SummaryKeyTable kSummaryKeyTable[] = {
 void PagewiseMain1M::CMMakeCTLtable() {
     const ControlTableEntry table[] = {
         {1000, oPagewiseSettingCheckBox, kControlKindCheckBox, "PagewiseSetting"},
-        {1001, oPagewiseListView.get(), kControlKindDataBrowser, nullptr},
+        {kListViewID, oPagewiseListView.get(), kControlKindDataBrowser, nullptr},
         {1002, oPagewiseListUpButton, kControlKindPushButton, nullptr},
         {1003, oPagewiseListDownButton, kControlKindPushButton, nullptr},
         {1004, oPagewiseAddButton, kControlKindPushButton, nullptr},
@@ -148,7 +149,7 @@ void PagewiseMain1M::CMLoadValueIfPresetFromID(int32_t controlID, bool* ifLoad) 
 bool PagewiseMain1M::CMIsLoadPreference(PMPrintSettings) { return true; }
 
 bool PagewiseMain1M::CMIsSavePreference(uint8_t*) {
-    ZRSession session = mDialogData ? mDialogData->session : nullptr;
+    ZRSession session = mDialogData ? mDialogData->ZRSession : nullptr;
     return IsUserPListWritable(PDECoreGetPPDProductNameArgument(session), PDECoreGetPrintQueueNameArgument(session));
 }
 
@@ -165,7 +166,7 @@ void PagewiseMain1M::postRestoreValues() {
 void PagewiseMain1M::takeChosenList() {
     int32_t lists = PagewiseListCount(mDialogData);
     if (lists == 0) return;
-    cf::Value named = ZRDictionaryGetValue(PDECoreGetPrintSettingZRDictionary(mDialogData->session), "PagewiseListName");
+    cf::Value named = ZRDictionaryGetValue(PDECoreGetPrintSettingZRDictionary(mDialogData->ZRSession), "PagewiseListName");
     std::string wanted = named.isNull() ? mChosenLast : PagewiseText(named);
     if (wanted.empty()) return;
     int32_t chosen = 0;
@@ -179,21 +180,21 @@ void PagewiseMain1M::takeChosenList() {
 
 bool PagewiseMain1M::CMShouldPrint() {
     if (!mDialogData) return true;
-    const ConstraintHelpTable* rules = PDECoreGetCSTHelpTablePtrArgument(mDialogData->session, false);
+    const ConstraintHelpTable* rules = PDECoreGetCSTHelpTablePtrArgument(mDialogData->ZRSession, false);
     if (rules && rules->ruleCount > 0) oPPCstUpdateUIConstraintsFullArgument(mDialogData, mDialogData->listEditCtlTable, true);
     if (!mDialogData->listEditEnableOverall) return true;
     int64_t index = mDialogData->listEditDialogListIndex;
     if (index < 0 || index >= PagewiseListCount(mDialogData)) return true;
     if (!askWhenNotWhole(static_cast<size_t>(index))) return false;
     if (!mDialogData->mainDialogListNameTable[static_cast<size_t>(index)].conflict) return true;
-    return askToPrint(PagewiseLocalized(mDialogData->session, "PagewiseMain1MOnOK"), "PagewiseMain1MOnOK");
+    return askToPrint(PagewiseLocalized(mDialogData->ZRSession, "PagewiseMain1MOnOK"), "PagewiseMain1MOnOK");
 }
 
 // OK and Cancel on text; false when the user cancels. Without the text: true.
 bool PagewiseMain1M::askToPrint(const std::string& text, const char* key) {
     if (text == key) return true;  // no text: nothing to ask
     return MyShowAlertForActEvtArgument(2, cf::Value::string(text), cf::Value(), 2, 1, mDialogData->okButtonString,
-                                        mDialogData->canselButtonString, cf::Value(), 0, mDialogData->session) != 0;
+                                        mDialogData->canselButtonString, cf::Value(), 0, mDialogData->ZRSession) != 0;
 }
 
 // A list that needs more entries (its rows and the job's covers) than the
@@ -201,7 +202,7 @@ bool PagewiseMain1M::askToPrint(const std::string& text, const char* key) {
 bool PagewiseMain1M::askWhenNotWhole(size_t list) {
     const ListRows* rows = PagewisePrintedRows(mDialogData, list);
     if (!rows) return true;
-    ZRSession session = mDialogData->session;
+    ZRSession session = mDialogData->ZRSession;
     int needed = PagewiseEntriesNeeded(*rows, PagewiseSessionTicket(session));
     int taken = PagewiseFilterEntryCount(
         MyEntryPListCreateCustomDictionaryArgument(PDECoreGetPPDProductNameArgument(session), session));
@@ -240,7 +241,7 @@ void PagewiseMain1M::setSetting(bool on) {
 }
 
 bool PagewiseMain1M::userFileWritable() {
-    ZRSession session = mDialogData ? mDialogData->session : nullptr;
+    ZRSession session = mDialogData ? mDialogData->ZRSession : nullptr;
     return IsUserPListWritable(PDECoreGetPPDProductNameArgument(session), PDECoreGetPrintQueueNameArgument(session));
 }
 
@@ -276,7 +277,7 @@ void PagewiseMain1M::prepareNewList() {
     mDialogData->listEditDialogListIndex = PagewiseListCount(mDialogData);
     mDialogData->listEditDialogListName = PagewiseText(PagewiseMainGetNewListNameArgument(mDialogData));
     PPDReference ppd;
-    if (GetPPDReference(mDialogData->session, &ppd, 0) != 0) return;
+    if (GetPPDReference(mDialogData->ZRSession, &ppd, 0) != 0) return;
     if (mDialogData->listEditPunchOptionKey.empty())
         mDialogData->listEditPunchOptionKey = PagewiseText(PDECustomGetPPDDefaultItem(ppd, "PP-PunchOption"));
     if (mDialogData->listEditStapleOptionKey.empty())
@@ -348,10 +349,10 @@ void PagewiseMain1M::mEventDeleteButton(bool* outDoUpdate) {
     if (lists == 0 || i < 0) return;
     mDialogData->listEditDialogListIndex = i;
     std::string name = mDialogData->mainDialogListNameTable[static_cast<size_t>(i)].listName;
-    std::string text = PagewiseLocalized(mDialogData->session, "Pagewise_DeleteAlert", "Core");
+    std::string text = PagewiseLocalized(mDialogData->ZRSession, "Pagewise_DeleteAlert", "Core");
     if (size_t at = text.find("%@"); at != std::string::npos) text.replace(at, 2, name);
     if (MyShowAlertForActEvtArgument(2, cf::Value::string(text), cf::Value(), 2, 1, mDialogData->okButtonString,
-                                     mDialogData->canselButtonString, cf::Value(), 0, mDialogData->session) != 1)
+                                     mDialogData->canselButtonString, cf::Value(), 0, mDialogData->ZRSession) != 1)
         return;
     DeleteListDetailTableArgument(lists, i, mDialogData);
     PagewiseMainDeleteListArgument(cf::Value::string(name), mDialogData);
@@ -376,7 +377,7 @@ void PagewiseMain1M::mEventEditButton(bool*) {
 void PagewiseMain1M::mSetListViewEnableDisable() {
     bool on = settingOn();
     if (mDialogData) mDialogData->listEditEnableOverall = on ? 1 : 0;
-    PDEControlDataSetEnabled(PDEControlDataGetByID(mCTLtableRef, 1001), on);
+    PDEControlDataSetEnabled(PDEControlDataGetByID(mCTLtableRef, kListViewID), on);
 }
 
 void PagewiseMain1M::mSetControlEnableDisable() {

@@ -1,7 +1,7 @@
 #include <new>
 
-#include "JobOptionWriter.h"
-#include "ListStore.h"
+#include "pagewise/JobOptionWriter.h"
+#include "pagewise/ListStore.h"
 #include "Pagewise.h"
 #include "common/CFUtilities.h"
 #include "pde/ConstraintHelp.h"
@@ -40,7 +40,7 @@ void PagewisePlugin::CMDefinePaneKind() {
 
 void* PagewisePlugin::CMInitialize() {
     PagewiseContextInitialize(&myContext, SpZRSession());
-    PDECoreCreateCSTHelpTableArgument(myContext.session, false);  // kept when the framework built it
+    PDECoreCreateCSTHelpTableArgument(myContext.ZRSession, false);  // kept when the framework built it
     return &myContext;
 }
 
@@ -51,7 +51,7 @@ bool PagewisePlugin::CMShouldPrint() {
     bool jobSays = true;
     if (pane && !pane->mShown) {
         cf::Value setting;
-        jobSays = PDECustomGetJobTicketPPDDict(myContext.session, "PagewiseSetting", &setting) == 0;
+        jobSays = PDECustomGetJobTicketPPDDict(myContext.ZRSession, "PagewiseSetting", &setting) == 0;
         if (jobSays) {
             myContext.listEditEnableOverall =
                 setting.is(cf::Type::String) && PagewiseEqualNoCase(*setting.asString(), "True") ? 1 : 0;
@@ -60,7 +60,7 @@ bool PagewisePlugin::CMShouldPrint() {
     }
     bool answer = pane ? pane->CMShouldPrint() : true;
     if (!jobSays) return answer;
-    PMPrintSettings settings = PDECoreGetPrintSettingZRDictionary(myContext.session);
+    PMPrintSettings settings = PDECoreGetPrintSettingZRDictionary(myContext.ZRSession);
     if (!settings) return answer;
     // The numbered options are written whatever the pane answers.
     if (oListEdit) oListEdit->saveValues(settings, 1);
@@ -81,22 +81,4 @@ void PagewisePlugin::CMReleasePluginOutlet() {
     oPagewise1M.release();
     oPunch.release();
     oStaple.release();
-}
-
-extern "C" ZR_PDE_EXPORT int ZRPDERegisterClasses(pde::ClassRegistrar* registrar) {
-    if (!registrar) return -1;
-    int failed = 0;
-    failed |= registrar->Add<PagewiseMainPlugin>(PAGEWISE_CLASS("PagewiseMainPlugin"));
-    failed |= registrar->Add<PagewisePlugin>(PAGEWISE_CLASS("PagewisePlugin"));
-    failed |= registrar->Add<PagewiseCoreView>(PAGEWISE_CLASS("PagewiseCoreView"));
-    failed |= registrar->Add<PagewiseMain>(PAGEWISE_CLASS("PagewiseMain"));
-    failed |= registrar->Add<PagewiseMain1M>(PAGEWISE_CLASS("PagewiseMain1M"));
-    failed |= registrar->Add<ListEditDlg>(PAGEWISE_CLASS("ListEditDlg"));
-    failed |= registrar->Add<ListEditDlg1M>(PAGEWISE_CLASS("ListEditDlg1M"));
-    failed |= registrar->Add<PunchDlg>(PAGEWISE_CLASS("PunchDlg"));
-    failed |= registrar->Add<PunchDlg1M>(PAGEWISE_CLASS("PunchDlg1M"));
-    failed |= registrar->Add<StapleDlg>(PAGEWISE_CLASS("StapleDlg"));
-    failed |= registrar->Add<StapleDlg1M>(PAGEWISE_CLASS("StapleDlg1M"));
-    failed |= registrar->Add<PagewiseDetailView>(PAGEWISE_CLASS("PagewiseDetailView"));
-    return failed ? -1 : 0;
 }

@@ -1,4 +1,4 @@
-#include "PaperPreview.h"
+#include "pagewise/PaperPreview.h"
 
 void _SetPunchOption(const std::string& keyword, _PaperViewInfoBlock* info) {
     if (int32_t code = PaperViewPunchCode(keyword)) info->iPunchOption = code;  // an unknown word keeps the code

@@ -1,7 +1,7 @@
 // The one place that reads the framework's tray record for the writer.
 #include <algorithm>
 
-#include "JobOptionWriter.h"
+#include "pagewise/JobOptionWriter.h"
 #include "pde/TrayRecords.h"
 
 namespace {
@@ -29,5 +29,5 @@ PagewiseTrays PagewiseTraysOf(const TrayViewInfo* record) {
 }
 
 void PagewiseRefreshTrayRecord(_PagewisePluginContextBlock* context) {
-    if (context && context->detailView) DetailViewTrayUIUpdate(context->detailView, context->session);
+    if (context && context->detailView) DetailViewTrayUIUpdate(context->detailView, context->ZRSession);
 }

@@ -1,8 +1,8 @@
 // Rules of the constraint help table over the range rows, the conflict
 // alert, and the editor's paper preview of a row.
-#include "ConstraintEvaluator.h"
+#include "pagewise/ConstraintEvaluator.h"
 #include "PagewiseTestSupport.h"
-#include "PaperPreview.h"
+#include "pagewise/PaperPreview.h"
 #include "pde/Objects.h"
 
 using namespace pwtest;

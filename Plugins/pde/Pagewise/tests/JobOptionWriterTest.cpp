@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <map>
 
-#include "JobOptionWriter.h"
+#include "pagewise/JobOptionWriter.h"
 #include "cf/PropertyList.h"
 #include "pde/PPD.h"
 #include "zr_paths.h"

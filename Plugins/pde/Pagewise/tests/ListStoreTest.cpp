@@ -1,5 +1,5 @@
 // The per-page lists between UserPList and the context block.
-#include "ListStore.h"
+#include "pagewise/ListStore.h"
 #include "PagewiseTestSupport.h"
 #include "pde/SettingsFiles.h"
 

@@ -1,5 +1,5 @@
 // Start pages, the overlap check between rows and the duplicate-name check.
-#include "PageRules.h"
+#include "pagewise/PageRules.h"
 #include "PagewiseTestSupport.h"
 #include "pde/PageNumbers.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "PageRules.h"
+#include "pagewise/PageRules.h"
 #include "cf/PropertyList.h"
 #include "testsupport/Process.h"
 #include "zr_paths.h"

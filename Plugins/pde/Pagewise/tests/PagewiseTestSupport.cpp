@@ -1,6 +1,6 @@
 #include "PagewiseTestSupport.h"
 
-#include "ListStore.h"
+#include "pagewise/ListStore.h"
 #include "pde/SettingsFiles.h"
 #include "zr_paths.h"
 

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "PagewiseContext.h"
+#include "pagewise/PagewiseContext.h"
 #include "TestSupport.h"
 
 namespace pwtest {

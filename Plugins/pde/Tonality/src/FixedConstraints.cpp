@@ -1,4 +1,4 @@
-#include "FixedConstraints.h"
+#include "tonality/FixedConstraints.h"
 
 #include <strings.h>
 #include <syslog.h>

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "ImageContext.h"
+#include "tonality/ImageContext.h"
 #include "pde/PPD.h"
 #include "pde/Pictures.h"
 #include "pde/Views.h"

@@ -6,8 +6,8 @@
 #include <atomic>
 #include <cstdint>
 
-#include "FixedConstraints.h"
-#include "ImageContext.h"
+#include "tonality/FixedConstraints.h"
+#include "tonality/ImageContext.h"
 #include "pde/PlugIn.h"
 #include "pde/Views.h"
 

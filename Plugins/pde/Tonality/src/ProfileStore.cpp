@@ -1,4 +1,4 @@
-#include "ProfileStore.h"
+#include "tonality/ProfileStore.h"
 
 #include <spawn.h>
 #include <strings.h>
@@ -13,8 +13,9 @@
 #include <string>
 #include <thread>
 
-#include "ImageContext.h"
+#include "tonality/ImageContext.h"
 #include "common/CFUtilities.h"
+#include "pde/ControlData.h"
 #include "pde/Device.h"
 #include "pde/Localization.h"
 #include "pde/SettingsFiles.h"
@@ -512,6 +513,27 @@ cf::Value ProfileContextCreateAliasArgument(const _UserProfile* item, ZRSession 
     std::string location = localized(item->location);
     if (item->profileName[0] == 0) return cf::Value::string(std::string(item->fileName) + " " + location);
     return cf::Value::string(std::string(item->fileName) + " (" + item->profileName + ") " + location);
+}
+
+bool ProfileContextExtendPopupButtonArgument(_ProfileContext* store, int32_t kind, PDEControlData* popup,
+                                             ZRSession session) {
+    if (!store || !popup || PDEControlDataKind(popup) != kControlKindPopupButton) return false;
+    PPDReference ppd;
+    if (GetPPDReference(session, &ppd, 0) != 0) return false;
+    _PPDUIOption option;
+    ClearPPDUIOption(&option);
+    const bool found = SetupPPDUIOptionWithCFKey(&option, ppd, PDEControlDataKey(popup), session);
+    FreePPDReference(ppd);
+    if (!found) return false;
+    const _UserProfileTable* table = ProfileContextGetDriverProfileTable(store, kind);
+    const int32_t count = UserProfileTableGetCount(table);
+    for (int32_t i = 0; i < count; ++i) {
+        const _UserProfile& profile = table->items[i];
+        cf::Value title = ProfileContextCreateAliasArgument(&profile, session);
+        option.choices.push_back({profile.fileName, title.asString() ? *title.asString() : profile.fileName});
+    }
+    PDEControlDataSetPPDInfo(popup, option);
+    return true;
 }
 
 // ---------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include "Tonality.h"
 #include "TonalityTables.h"
+#include "pde/DialogButtons.h"
 #include "pde/JobTicket.h"
 #include "pde/SettingsFiles.h"
 #include "pde/Text.h"
@@ -10,6 +11,16 @@ namespace {
 
 constexpr const char* kSaveKey = "QualityAdjSaveSettings";
 constexpr const char* kCustomProfile = "__Custom_Profile__";
+
+// The first control of each group of a sheet, where its summary heading goes.
+constexpr int32_t kText1MColorMatchingID = 3202;
+constexpr int32_t kPhoto1MColorMatchingID = 3302;
+constexpr int32_t kFigure1MColorID = 3402;
+constexpr int32_t kText4MScreenID = 7002;
+constexpr int32_t kPhoto4MSmoothingID = 7104;
+// The profile buttons of the 2M and 3M sheets, from the sheet's base.
+constexpr int32_t kDownloadOffset = 501;
+constexpr int32_t kManageProfileOffset = 502;
 
 constexpr _SummaryKeyTable kSummaryKeyTable1M[] = {
     {3202, "QualityAdjustment1M_TextColorMatching", 1}, {3204, "QualityAdjustment1M_TextPureBlack", 1},
@@ -113,9 +124,7 @@ void QualityAdjDlg::CMInitialize(void* context) {
 
 void QualityAdjDlg::CMActEvent(pde::Control*, int32_t controlID, bool*) {
     Buttons b = buttons();
-    if (controlID == b.ok) SpCloseWindow(true);
-    else if (controlID == b.cancel) SpCloseWindow(false);
-    else if (controlID == b.reset) SpSetDefault();
+    pde::ActOnDialogButton(*this, controlID, {b.ok, b.cancel, b.reset});
 }
 
 bool QualityAdjDlg::CMIsSavePreference(uint8_t*) {
@@ -171,12 +180,12 @@ void QualityAdjDlg1M::CMSummary(const _SummaryKeyTable& row, cf::MutableArray* l
     auto heading = [&](const char* key, const char* text) {
         addLine(labels, values, textOf(SpLocalizedString(cf::Value::string(key))), text);
     };
-    if (row.controlID == 3202) {
+    if (row.controlID == kText1MColorMatchingID) {
         heading("QualityAdjustment1M_Top", "");
         heading("QualityAdjustment1M_Text", "    ");
-    } else if (row.controlID == 3302) {
+    } else if (row.controlID == kPhoto1MColorMatchingID) {
         heading("QualityAdjustment1M_Photo", "");
-    } else if (row.controlID == 3402) {
+    } else if (row.controlID == kFigure1MColorID) {
         heading("QualityAdjustment1M_Figure", "");
     }
     labels->append(label);
@@ -194,8 +203,8 @@ void QualityAdjDlg4M::CMSummary(const _SummaryKeyTable& row, cf::MutableArray* l
     auto localized = [&](const char* key) { return textOf(SpLocalizedString(cf::Value::string(key))); };
     if (row.controlID == 0) return writeSummary(labels, values, "QualityAdjustment4M_", indent);
     indentLastLabel(labels);
-    if (row.controlID == 7002) addLine(labels, values, "    " + localized("QualityAdjustment4M_Photo"), "");
-    if (row.controlID == 7104) addLine(labels, values, "    " + localized("QualityAdjustment4M_Figure"), "");
+    if (row.controlID == kText4MScreenID) addLine(labels, values, "    " + localized("QualityAdjustment4M_Photo"), "");
+    if (row.controlID == kPhoto4MSmoothingID) addLine(labels, values, "    " + localized("QualityAdjustment4M_Figure"), "");
 }
 
 // ---------------------------------------------------------------------------
@@ -295,9 +304,9 @@ void QualityAdjDlg2M::CMSetSubWindow(const std::string& kind, ZRSubWindow* windo
 
 void QualityAdjDlg2M::CMActEvent(pde::Control* sender, int32_t controlID, bool* outDoUpdate) {
     QualityAdjDlg::CMActEvent(sender, controlID, outDoUpdate);
-    if (controlID == base() + 501) {
+    if (controlID == base() + kDownloadOffset) {
         QualityAdjustmentDownloadManagerArgument(mPluginContext ? mPluginContext->session : nullptr);
-    } else if (controlID == base() + 502 && oProfileManageWindow) {
+    } else if (controlID == base() + kManageProfileOffset && oProfileManageWindow) {
         if (oProfileManageWindow->willShow(this, false) == 1) mRebuildProfilePopups();
     }
 }
@@ -320,8 +329,8 @@ void QualityAdjDlg2M::markCustomProfile(const char* key, bool chosen) {
 void QualityAdjDlg2M::CMPostUIUpdate() {
     ZRSession session = mPluginContext ? mPluginContext->session : nullptr;
     if (!IsUserPListWritable(PDECoreGetPPDProductNameArgument(session), PDECoreGetPrintQueueNameArgument(session)))
-        PDEControlDataSetEnabled(dataOf(base() + 502), false);
-    PDEControlDataRef download = dataOf(base() + 501);
+        PDEControlDataSetEnabled(dataOf(base() + kManageProfileOffset), false);
+    PDEControlDataRef download = dataOf(base() + kDownloadOffset);
     if (PDEControlDataIsEnabled(download) && !QualityAdjustmentIsDownloadManagerEnable(session))
         PDEControlDataSetEnabled(download, false);
 }

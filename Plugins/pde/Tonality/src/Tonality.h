@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "ImageContext.h"
-#include "ProfileStore.h"
+#include "tonality/ImageContext.h"
+#include "tonality/ProfileStore.h"
 #include "pde/PlugIn.h"
 #include "pde/Views.h"
 
@@ -49,6 +49,9 @@ class ImageCoreView : public CorePDE {};
 
 // ---------------------------------------------------------------------------
 // Panes
+
+// The button of the panes that opens the quality sheet.
+constexpr int32_t kQualityAdjustmentButtonID = 1202;
 
 class ImageMain : public ZRPaneView {
 public:

@@ -70,7 +70,7 @@ void ImageMain3M::CMSetSubWindow(const std::string& kind, ZRSubWindow* window) {
 }
 
 void ImageMain3M::CMActEvent(pde::Control*, int32_t controlID, bool*) {
-    if (controlID == 1202 && oQualityWindow) oQualityWindow->willShow(this, false);
+    if (controlID == kQualityAdjustmentButtonID && oQualityWindow) oQualityWindow->willShow(this, false);
 }
 
 // The sheet's lines follow the pane's, indented.

@@ -1,7 +1,7 @@
 // The profile manager's fixed constraints over a manager record with real
 // controls: each condition, each action, limited controls and messages, and
 // rules from a plist with names the engine does not know.
-#include "FixedConstraints.h"
+#include "tonality/FixedConstraints.h"
 
 #include <gtest/gtest.h>
 

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "StoreSession.h"
+#include "pde/ControlData.h"
 #include "pde/SettingsFiles.h"
 
 using namespace tonalitytest;
@@ -235,6 +236,56 @@ TEST(ProfileTitles, FileNameProfileNameAndTheLocalizedLocation) {
         EXPECT_EQ(ProfileContextCreateAliasArgument(&p, s.block.session), Str(c.title));
     }
     EXPECT_EQ(ProfileContextCreateAliasArgument(nullptr, s.block.session), Str("---"));
+}
+
+// A profile pop-up: the PPD's choices first, then the kind's driver profiles.
+TEST(ProfilePopups, PPDChoicesThenTheKindsDriverProfilesKeepingTheSelection) {
+    StoreSession s(cf::Value::dictionary({{"MIB", MibSection("1.3.6.1.4.1.99999.2.10")}}));
+    ASSERT_EQ(ImagePluginCreateProfileContextArgument(&s.block), 1);
+    _UserProfileTable* output = ProfileContextGetDriverProfileTable(s.store(), kProfileKindOutput);
+    UserProfileTableAddItemWithParam(output, 2, "Press.icc", "", "Flash");
+    UserProfileTableAddItemWithParam(output, 2, "Proof.icc", "Proof", "Disk");
+    UserProfileTableAddItemWithParam(ProfileContextGetDriverProfileTable(s.store(), kProfileKindInput), 2,
+                                     "Scan.icc", "", "Disk");
+    pde::Control popup(kControlKindPopupButton), box(kControlKindCheckBox);
+    const ControlTableEntry rows[] = {{4012, &popup, kControlKindPopupButton, "MediaType"},
+                                      {4013, &box, kControlKindCheckBox, "MediaType"},
+                                      {0, nullptr, 0, nullptr}};
+    PDEControlTableOwner table = pde::CreateControlTable(s.block.session, rows, {"MediaType"});
+    PDEControlDataRef d = PDEControlDataGetByID(table.get(), 4012);
+    const int32_t ppdItems = PDEControlDataItemGetCount(d);
+    ASSERT_GT(ppdItems, 0);
+    const std::string ppdDefault = *PDEControlDataGetPPDValueString(s.block.session, d, 0).asString();
+
+    ASSERT_TRUE(ProfileContextExtendPopupButtonArgument(s.store(), kProfileKindOutput, d, s.block.session));
+    ASSERT_EQ(PDEControlDataItemGetCount(d), ppdItems + 2) << "only the kind's own profiles";
+    EXPECT_EQ(popup.items[ppdItems].title, "Press.icc (Flash Memory)");
+    EXPECT_EQ(popup.items[ppdItems + 1].title, "Proof.icc (Proof) (Hard Disk)");
+    EXPECT_EQ(PDEControlDataGetPPDValueString(s.block.session, d, 0), Str(ppdDefault.c_str())) << "the PPD choice stays";
+
+    ASSERT_EQ(PDEControlDataSetPPDValueString(d, Str("Proof.icc")), 0) << "a profile's keyword is its file name";
+    UserProfileTableDeleteItem(output, 0);
+    ASSERT_TRUE(ProfileContextExtendPopupButtonArgument(s.store(), kProfileKindOutput, d, s.block.session));
+    EXPECT_EQ(PDEControlDataItemGetCount(d), ppdItems + 1) << "rebuilt, not appended twice";
+    EXPECT_EQ(PDEControlDataGetPPDValueString(s.block.session, d, 0), Str("Proof.icc")) << "the selection stays";
+    EXPECT_EQ(popup.state, ppdItems);
+
+    UserProfileTableDeleteItem(output, 0);
+    ASSERT_TRUE(ProfileContextExtendPopupButtonArgument(s.store(), kProfileKindOutput, d, s.block.session));
+    EXPECT_EQ(PDEControlDataGetPPDValueString(s.block.session, d, 0), Str(ppdDefault.c_str()))
+        << "a profile no longer listed gives way to the default";
+
+    // Refused: the pop-up is left as it is.
+    EXPECT_FALSE(ProfileContextExtendPopupButtonArgument(nullptr, kProfileKindOutput, d, s.block.session));
+    EXPECT_FALSE(ProfileContextExtendPopupButtonArgument(s.store(), kProfileKindOutput,
+                                                         PDEControlDataGetByID(table.get(), 4013), s.block.session));
+    EXPECT_FALSE(ProfileContextExtendPopupButtonArgument(s.store(), kProfileKindOutput, nullptr, s.block.session));
+    pde::Control unknown(kControlKindPopupButton);
+    const ControlTableEntry odd[] = {{4014, &unknown, kControlKindPopupButton, "NoSuchOption"}, {0, nullptr, 0, nullptr}};
+    PDEControlTableOwner oddTable = pde::CreateControlTable(s.block.session, odd, {});
+    PDEControlDataRef none = PDEControlDataGetByID(oddTable.get(), 4014);
+    EXPECT_FALSE(ProfileContextExtendPopupButtonArgument(s.store(), kProfileKindOutput, none, s.block.session));
+    EXPECT_EQ(PDEControlDataItemGetCount(none), 0);
 }
 
 // The download manager is started from its path as one argument, never by a shell.

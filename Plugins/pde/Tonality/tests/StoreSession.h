@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "ImageContext.h"
-#include "ProfileStore.h"
+#include "tonality/ImageContext.h"
+#include "tonality/ProfileStore.h"
 #include "TestSupport.h"
 #include "pde/Session.h"
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "Finishing.h"
+#include "finishing/Finishing.h"
 #include "pde/ControlData.h"
 
 // Displayed text to stored text: sign-less without direction, signed with

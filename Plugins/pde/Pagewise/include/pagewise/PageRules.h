@@ -3,7 +3,7 @@
 // and the duplicate-name check of a list name.
 #pragma once
 
-#include "PagewiseContext.h"
+#include "pagewise/PagewiseContext.h"
 #include "pde/PageNumbers.h"
 
 enum class RowKind { Blank, Printing, Other };

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "ProfileManagerRecord.h"
+#include "tonality/ProfileManagerRecord.h"
 #include "cf/Value.h"
 
 struct FixedCSTItem {

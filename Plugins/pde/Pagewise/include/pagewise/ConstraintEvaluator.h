@@ -4,7 +4,7 @@
 // can apply it.
 #pragma once
 
-#include "PagewiseContext.h"
+#include "pagewise/PagewiseContext.h"
 #include "pde/ConstraintHelp.h"
 
 constexpr int32_t kPagewiseMaxAlertItems = 30;

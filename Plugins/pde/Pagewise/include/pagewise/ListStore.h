@@ -14,7 +14,7 @@
 // it prints with all its rows.
 #pragma once
 
-#include "PagewiseContext.h"
+#include "pagewise/PagewiseContext.h"
 
 // A stored list that loads, with the name it shows.
 struct UsableList {

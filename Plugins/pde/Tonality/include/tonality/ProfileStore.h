@@ -11,6 +11,8 @@
 #include "common/PrintSettings.h"
 #include "pde/Session.h"
 
+struct PDEControlData;
+
 struct _ImagePluginContextBlock;
 
 // Profile kinds; a table is chosen by kind, anything but 2 and 3 giving kind 1.
@@ -155,6 +157,14 @@ int ProfileContextReadDictionary(_ProfileContext* store, const cf::Value& dictio
 
 // A profile's pop-up title.
 cf::Value ProfileContextCreateAliasArgument(const _UserProfile* item, ZRSession session);
+
+// Rebuilds a pop-up's choices from the PPD option of its key and appends the
+// kind's driver profiles (file names as keywords, titles as above); the
+// selected value stays where the new choices still hold it. False, and the
+// pop-up left alone, without a store, for another kind of control, or when
+// the PPD has no such option.
+bool ProfileContextExtendPopupButtonArgument(_ProfileContext* store, int32_t kind, PDEControlData* popup,
+                                             ZRSession session);
 
 // The profile download manager.
 void QualityAdjustmentDownloadManagerArgument(ZRSession session);

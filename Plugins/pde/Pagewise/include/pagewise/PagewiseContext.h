@@ -80,7 +80,7 @@ struct _PagewisePluginContextBlock {
     std::array<int64_t, kPagewiseListTables> listEditDialogDetailListCount{};
     std::unique_ptr<_ListEditPaperViewTable> listEditDialogPaperViewTable;
     uint8_t listEditEnableOverall = 0;
-    ZRSession session = nullptr;
+    ::ZRSession ZRSession = nullptr;
     TrayViewInfo* detailView = nullptr;
     PDEControlTableRef listEditCtlTable = nullptr;
     cf::Value okButtonString;

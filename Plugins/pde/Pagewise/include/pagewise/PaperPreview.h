@@ -2,7 +2,7 @@
 // changed by what the row asks for.
 #pragma once
 
-#include "PagewiseContext.h"
+#include "pagewise/PagewiseContext.h"
 #include "pde/PaperView.h"
 
 // 0, or -50 without a record; *fixed is YES for the Body and End rows and a row in conflict (the job's state shows).

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "ProfileStore.h"
+#include "tonality/ProfileStore.h"
 #include "pde/ControlData.h"
 #include "pde/Session.h"
 

@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "PagewiseContext.h"
+#include "pagewise/PagewiseContext.h"
 
 // The paper of one tray, as the writer reads the framework's tray record.
 struct PagewiseTray {
