@@ -259,6 +259,8 @@ public:
     const ConstraintRule* CMCstTableSOLID() override;
 
     int32_t numberOfRowsInTableView(pde::TableView* table) override;
+    std::unique_ptr<pde::Cell> tableViewDataCellForTableColumn(pde::TableView* table, const std::string& column,
+                                                               int32_t row) override;
     cf::Value tableViewObjectValueForTableColumn(pde::TableView* table, const std::string& column,
                                                  int32_t row) override;
     void tableViewWillDisplayCell(pde::TableView* table, pde::Cell* cell, const std::string& column,

@@ -256,6 +256,13 @@ int32_t TrayListDlg1M::numberOfRowsInTableView(pde::TableView* table) {
     return rows;
 }
 
+// The tray's name is drawn with the warning icon of a tray whose paper a rule warns about.
+std::unique_ptr<pde::Cell> TrayListDlg1M::tableViewDataCellForTableColumn(pde::TableView* table,
+                                                                         const std::string& column, int32_t) {
+    if (table == oMainList.get() && column == "name") return std::make_unique<IconedCell>();
+    return nullptr;
+}
+
 cf::Value TrayListDlg1M::tableViewObjectValueForTableColumn(pde::TableView* table, const std::string& column,
                                                             int32_t row) {
     if (table != oMainList.get()) return {};

@@ -475,6 +475,33 @@ TEST_F(TrayPaneTest, ThePerTrayDialogFollowsTheClickedRow) {
     EXPECT_TRUE(dialog->Errors().empty());
 }
 
+// A tray whose paper a warning rule names shows the warning icon beside its name.
+TEST_F(TrayPaneTest, ATrayWhosePaperARuleWarnsAboutShowsTheWarningIcon) {
+    const cf::Value rule = cf::Value::dictionary(
+        {{"Kind", cf::Value::integer(kCstKindWarningIcon)},
+         {"Conditions", cf::Value::array({cf::Value::dictionary({{"Key", Str("ZRInputSlot")}, {"Value", Str("Tray1")}})})},
+         {"Target", cf::Value::dictionary({{"Key", Str("MediaType")}, {"Value", Str("Label")}})},
+         {"Actions", cf::Value::array({})}});
+    WritePlist(paths.pdePlistDir + "/VELORAN 48Q-5t.plist", cf::Value::dictionary({{"UIConstraints", cf::Value::array({rule})}}));
+    Open();
+    driver.modalActions.push_back([this](pde::ModalRun& run) {
+        pde::ViewRecord* v = run.View();
+        pde::TableView* list = ListOf(*dialog, v);
+        auto icon = [&](size_t row) {
+            list->reloadData();
+            const auto* cell = dynamic_cast<const IconedCell*>(&list->Rows().at(row).cells[0]);
+            return cell ? (cell->icon ? cell->icon->name : std::string("none")) : std::string("plain cell");
+        };
+        EXPECT_EQ(icon(0), "none");
+        EXPECT_EQ(dialog->SelectRow(v, 3000, 0, &error), 0) << error;
+        EXPECT_EQ(dialog->SetControl(v, 3012, "Label", &error), 0) << error;
+        EXPECT_EQ(icon(0), "Warning") << "Tray 1 holds labels";
+        EXPECT_EQ(icon(1), "none");
+        EXPECT_EQ(dialog->PressKey(v, false, &error), 0) << error;
+    });
+    ASSERT_EQ(dialog->Press(pane, 1005, &error), 0) << error;
+}
+
 TEST_F(TrayPaneTest, TheVariant2MDialogSetsColourPunchAndWeight) {
     cf::MutableDictionary info(cf::readPropertyList(kPlists + "CustomInfo/VELORAN 48Q-5t.plist"));
     cf::MutableDictionary tray(info.get("Tray"));
