@@ -4,6 +4,7 @@
 #include <string>
 
 #include "pdl/JobOptions.h"
+#include "pdl/JobView.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string text(reinterpret_cast<const char*>(data), size);
@@ -32,7 +33,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         iGetCustomPaperSizeX(media);
         iGetCustomPaperSizeY(media);
     }
-    iGetJobDuplex(n, options);
+    // The view over them (pieces joined, standard attributes mapped).
+    JobView view;
+    view.build(n, options, nullptr);
+    iGetDuplex(view.count(), view.options());
+    zrRequestedSelectColor(n, options, nullptr);
     iGetPageOrient(n, options);
     iGetJobPages(n, options, 7);
     bSpoolSetting(n, options);

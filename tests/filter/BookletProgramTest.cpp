@@ -275,12 +275,12 @@ TEST_F(BookletJobs, NoRoomForTwoPagesPassesTheFirstPassThrough) {
     for (const char* media : {"media=Custom.500 ", "media=Custom.0x600 "}) {
         testsupport::RunResult r = filterrun::runFilter(std::string(media) + "ZRDuplex=BookletL", job, dir.path());
         ASSERT_EQ(r.exitCode, 0) << media;
-        EXPECT_EQ(r.out, filterrun::header() + job + filterrun::endOfJob()) << media;
+        EXPECT_EQ(r.out, filterrun::queueHeader() + job + filterrun::endOfJob()) << media;
     }
     // A job without page comments has nothing to impose.
     const std::string flat = "%!PS-Adobe-3.0\n%%EndComments\n72 72 moveto (x) show showpage\n";
     testsupport::RunResult r = filterrun::runFilter("ZRDuplex=BookletR", flat, dir.path());
-    EXPECT_EQ(r.out, filterrun::header() + flat + filterrun::endOfJob());
+    EXPECT_EQ(r.out, filterrun::queueHeader() + flat + filterrun::endOfJob());
 }
 
 TEST_F(BookletJobs, MalformedJobsGiveDefinedOutputInBothLayouts) {

@@ -6,8 +6,11 @@
 #include <dirent.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
+#include "FilterRun.h"
 #include "testsupport/Process.h"
 #include "zr_paths.h"
 
@@ -58,8 +61,12 @@ TEST(CupsFilterChain, PstopsOutputGetsTheJobHeaderAndItsTrayCode) {
 
     const std::string uel = "\x1b%-12345X";
     // The job name is the title CUPS gives the filter (the file's name).
-    EXPECT_EQ(r.out.rfind(uel + "@PJL JOB\n@PJL SET JOBNAME = \"sample.ps\"\n@PJL SET COLLATE = ON\n@PJL SET HOLD = OFF\n"
-                                "@PJL ENTER LANGUAGE = POSTSCRIPT\n%!PS-Adobe-3.0\n", 0), 0u);
+    std::vector<std::string> lines = filterrun::headerLines(r.out);
+    ASSERT_GE(lines.size(), 3u) << r.out.substr(0, 300);
+    EXPECT_EQ(lines[0], "@PJL SET JOBNAME = \"sample.ps\"\n");
+    for (const char* line : {"@PJL SET COLLATE = ON\n", "@PJL SET HOLD = OFF\n"})
+        EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line;
+    EXPECT_NE(r.out.find("@PJL ENTER LANGUAGE = POSTSCRIPT\n%!PS-Adobe-3.0\n"), std::string::npos);
     EXPECT_EQ(r.out.substr(r.out.size() - 2 * uel.size() - 10), uel + "@PJL EOJ\n" + uel + "\n");
     // pstops writes the tray choice, and the job had its own: both now carry the rule's code.
     EXPECT_EQ(countOf(r.out, "%%BeginFeature: *ZRInputSlot"), 2);

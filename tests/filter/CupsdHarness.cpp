@@ -133,6 +133,17 @@ bool PrivateScheduler::addQueue(const std::string& name, std::string* why) {
 
 std::string PrivateScheduler::print(const std::string& queue, const std::vector<std::string>& options,
                                    const std::string& path, const std::string& title) {
+    std::string id = submit(queue, options, path, title);
+    if (id.empty()) return "";
+    for (int i = 0; i < 1200; ++i) {
+        if (lpstat({"-W", "completed", "-o", queue}).out.find(id + " ") != std::string::npos) return id;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return "";
+}
+
+std::string PrivateScheduler::submit(const std::string& queue, const std::vector<std::string>& options,
+                                     const std::string& path, const std::string& title) {
     std::vector<std::string> args = {"-d", queue};
     if (!title.empty()) args.insert(args.end(), {"-t", title});
     for (const auto& o : options) {
@@ -145,12 +156,7 @@ std::string PrivateScheduler::print(const std::string& queue, const std::vector<
     size_t at = r.out.find(prefix);
     if (r.exitCode != 0 || at == std::string::npos) return "";
     std::string id = r.out.substr(at + prefix.size());
-    id = id.substr(0, id.find(' '));
-    for (int i = 0; i < 1200; ++i) {
-        if (lpstat({"-W", "completed", "-o", queue}).out.find(id + " ") != std::string::npos) return id;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return "";
+    return id.substr(0, id.find(' '));
 }
 
 // The filter reads its rules at the installation's fixed path. When the

@@ -35,6 +35,9 @@ public:
     // Prints (with the title, when given) and waits until the job is done; the job's id, or "" on failure.
     std::string print(const std::string& queue, const std::vector<std::string>& options, const std::string& path,
                       const std::string& title = "");
+    // Prints without waiting; the job's id, or "" when the scheduler refuses it.
+    std::string submit(const std::string& queue, const std::vector<std::string>& options, const std::string& path,
+                       const std::string& title = "");
 
 private:
     bool reachRulesForFilterUser(std::vector<std::string>* argv, std::string* why);

@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -65,8 +66,10 @@ TEST_F(Cupsd, CoverJobComesOutWithItsCoversFromTheirTrays) {
                  "BackCoverOption=BlankPrinter", "BackCoverTray=Tray4", "ZRInputSlot=Tray2", "OutputMethod=Print"},
                 &stream);
     // The filter, running as lp, read its rules: the header carries the rule line.
-    EXPECT_EQ(stream.rfind(filterrun::header("@PJL SET JOBNAME = \"sample.ps\"\n@PJL SET HOLD = OFF\n"), 0), 0u)
-        << stream.substr(0, 200);
+    std::vector<std::string> lines = filterrun::headerLines(stream);
+    ASSERT_FALSE(lines.empty()) << stream.substr(0, 200);
+    EXPECT_EQ(lines.front(), "@PJL SET JOBNAME = \"sample.ps\"\n");
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "@PJL SET HOLD = OFF\n"), lines.end());
     EXPECT_EQ(stream.substr(stream.size() - filterrun::endOfJob().size()), filterrun::endOfJob());
     EXPECT_EQ(gssheets::summary(r), (Sheets{"1:Page one", "0:Page two", "0:Page three", "2:-"}));
     ASSERT_EQ(r.sheets.size(), 4u);

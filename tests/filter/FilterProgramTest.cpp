@@ -4,6 +4,7 @@
 
 #include <dirent.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 
 using filterrun::endOfJob;
 using filterrun::header;
+using filterrun::queueHeader;
 using filterrun::kFilter;
 using filterrun::kPpd;
 using filterrun::kUEL;
@@ -57,11 +59,23 @@ TEST_F(FilterProgram, AJobWithoutItsPpdFailsWithOneErrorLine) {
 
 TEST_F(FilterProgram, PlainJobGetsHeaderRulesInSerialOrderAndEndOfJob) {
     // ZRCollate has serial 20, OutputMethod 30: given in the other order.
-    RunResult r = filter("OutputMethod=Print ZRCollate=True", kPlainJob);
+    RunResult r = filter("OutputMethod=Print ZRCollate=False", kPlainJob);
     ASSERT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.out, header("@PJL SET COLLATE = ON\n@PJL SET HOLD = OFF\n") + kPlainJob + endOfJob());
+    std::vector<std::string> lines = filterrun::headerLines(r.out);
+    auto at = [&](const std::string& line) { return std::find(lines.begin(), lines.end(), line) - lines.begin(); };
+    EXPECT_LT(at("@PJL SET COLLATE = OFF\n"), at("@PJL SET HOLD = OFF\n"));
+    EXPECT_LT(at("@PJL SET HOLD = OFF\n"), static_cast<long>(lines.size()));
+    EXPECT_EQ(r.out.substr(r.out.find("@PJL ENTER LANGUAGE")), "@PJL ENTER LANGUAGE = POSTSCRIPT\n" + kPlainJob + endOfJob());
     EXPECT_TRUE(spoolFiles().empty());
+
+    // The options a job leaves out come from the queue's PPD.
+    r = filter("", kPlainJob);
+    lines = filterrun::headerLines(r.out);
+    for (const char* line : {"@PJL SET COLLATE = ON\n", "@PJL SET HOLD = OFF\n", "@PJL SET STAPLE = OFF\n",
+                             "@PJL SET COLORMODE = AUTO\n", "@PJL SET ORIGINALTYPE = DOCUMENT\n"})
+        EXPECT_LT(at(line), static_cast<long>(lines.size())) << line;
+    EXPECT_EQ(r.out, queueHeader() + kPlainJob + endOfJob());
 }
 
 TEST_F(FilterProgram, JobFromAFileIsReadWhole) {
@@ -70,28 +84,33 @@ TEST_F(FilterProgram, JobFromAFileIsReadWhole) {
     ro.env["PPD"] = kPpd;
     RunResult r = testsupport::run({kFilter, "1", "", "", "1", "Offset=False", spool.file("job.ps")}, ro);
     ASSERT_EQ(r.exitCode, 0);
-    EXPECT_EQ(r.out, header("@PJL SET OFFSET = OFF\n") + kPlainJob + endOfJob());
+    EXPECT_EQ(r.out, queueHeader() + kPlainJob + endOfJob());
+    EXPECT_NE(r.out.find("@PJL SET OFFSET = OFF\n"), std::string::npos);
 }
 
 TEST_F(FilterProgram, EncodedValuesArePiecedDecodedAndCheckedForControlBytes) {
     // SecureName arrives in two pieces of hexadecimal text ("Jo" "b").
     RunResult r = filter("OutputMethod=Secure SecureName#01=4A6F SecureName#02=62 SecureKey=31323334", kPlainJob);
     ASSERT_EQ(r.exitCode, 0);
-    EXPECT_EQ(r.out.substr(0, r.out.find("%!PS")),
-              header("@PJL SET HOLD = ON\n@PJL SET HOLDTYPE = PRIVATE\n@PJL SET HOLDNAME = \"Job\"\n"
-                     "@PJL SET HOLDKEY = \"31323334\"\n"));
+    EXPECT_NE(r.out.find("\n@PJL SET HOLD = ON\n@PJL SET HOLDTYPE = PRIVATE\n@PJL SET HOLDNAME = \"Job\"\n"
+                         "@PJL SET HOLDKEY = \"31323334\"\n"),
+              std::string::npos)
+        << r.out;
 
-    // A name whose bytes hold a newline would add PJL commands of its own: the line is dropped.
+    // A name whose bytes hold a newline would add PJL commands of its own:
+    // the job cannot be held, so it is not printed at all.
     r = filter("OutputMethod=Secure SecureName=410A4050" "4A4C SecureKey=31 ZRCollate=False", kPlainJob);
-    ASSERT_EQ(r.exitCode, 0);
-    EXPECT_EQ(r.out.substr(0, r.out.find("%!PS")), header("@PJL SET COLLATE = OFF\n"));
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err.rfind("ERROR: ", 0), 0u) << r.err;
 }
 
 TEST_F(FilterProgram, LoginNameFallsBackToTheJobOwner) {
     RunResult r = filter("JobNameType=Auto com.apple.print.JobInfo.PMJobOwner=alice", kPlainJob);
-    EXPECT_EQ(r.out.substr(0, r.out.find("%!PS")), header("@PJL SET USERNAME = \"alice\"\n"));
+    EXPECT_NE(r.out.find("\n@PJL SET USERNAME = \"alice\"\n"), std::string::npos) << r.out;
     r = filter("JobNameType=Auto", kPlainJob);
-    EXPECT_EQ(r.out.substr(0, r.out.find("%!PS")), header(""));
+    EXPECT_EQ(r.out.find("USERNAME"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out, queueHeader() + kPlainJob + endOfJob());
 }
 
 TEST_F(FilterProgram, JobThatBringsItsOwnPjlKeepsItWithTheRulesInside) {
@@ -99,8 +118,9 @@ TEST_F(FilterProgram, JobThatBringsItsOwnPjlKeepsItWithTheRulesInside) {
                       "@PJL EOJ\n" + kUEL + "\n";
     RunResult r = filter("Offset=True", job);
     ASSERT_EQ(r.exitCode, 0);
-    EXPECT_EQ(r.out, kUEL + "@PJL JOB\n" + "@PJL SET OFFSET = ON\n@PJL ENTER LANGUAGE = POSTSCRIPT\n" + kPlainJob +
-                         kUEL + "@PJL EOJ\n" + kUEL + "\n");
+    std::string rules = queueHeader();
+    rules.replace(rules.find("@PJL SET OFFSET = OFF\n"), 22, "@PJL SET OFFSET = ON\n");
+    EXPECT_EQ(r.out, rules + kPlainJob + kUEL + "@PJL EOJ\n" + kUEL + "\n");
 
     // A job name line without the UEL is dropped.
     r = filter("", "@PJL JOB NAME=\"y\"\n" + kPlainJob);
@@ -113,7 +133,7 @@ TEST_F(FilterProgram, BinaryBlocksAndTheTrailingCtrlDPassAsBytes) {
     std::string job = "%!PS-Adobe-3.0\n%%EndComments\n" + binary + "%%EOF\n\x04";
     RunResult r = filter("ZRInputSlot=Tray2", job);
     ASSERT_EQ(r.exitCode, 0);
-    EXPECT_EQ(r.out, header("") + "%!PS-Adobe-3.0\n%%EndComments\n" + binary + "%%EOF\n" + endOfJob());
+    EXPECT_EQ(r.out, queueHeader() + "%!PS-Adobe-3.0\n%%EndComments\n" + binary + "%%EOF\n" + endOfJob());
 }
 
 TEST_F(FilterProgram, FeatureCodeIsReplacedByItsRuleOrPassesWhole) {
@@ -121,19 +141,20 @@ TEST_F(FilterProgram, FeatureCodeIsReplacedByItsRuleOrPassesWhole) {
                       "%%BeginFeature: *ZRInputSlot Auto\nold tray code\nmore old code\n%%EndFeature\n"
                       "%%BeginFeature: *ZRDuplex Double\nold duplex 1\nold duplex 2\n%%EndFeature\n"
                       "%%EndSetup\n";
-    // ZRDuplex=Double picks its code by Binding, which is missing: nothing is
-    // written for it, so its own code stays whole.
+    // ZRDuplex=Double picks its code by Binding, the queue's long edge here.
+    // tray3 is not a choice of the rule (values match exactly): its block
+    // stays whole.
     RunResult r = filter("ZRInputSlot=tray3 ZRDuplex=Double", job);
     ASSERT_EQ(r.exitCode, 0);
-    EXPECT_EQ(r.out, header("") + "%!PS-Adobe-3.0\n%%BeginSetup\n%%BeginFeature: *ZRInputSlot Auto\n"
+    EXPECT_EQ(r.out, queueHeader() + "%!PS-Adobe-3.0\n%%BeginSetup\n%%BeginFeature: *ZRInputSlot Auto\n"
                                   "old tray code\nmore old code\n"
                                   "<</PclOrientation 0>> /ZROptions /ProcSet findresource /setZRoptions get exec\n"
                                   "%%EndFeature\n"
-                                  "%%BeginFeature: *ZRDuplex Double\nold duplex 1\nold duplex 2\n%%EndFeature\n"
-                                  "%%EndSetup\n" + endOfJob());
-    // tray3 is not a choice of the rule (values match exactly); Tray3 is, and labels the block.
+                                  "%%BeginFeature: *ZRDuplex Double\n<</Duplex true /Tumble false>>setpagedevice\n"
+                                  "%%EndFeature\n%%EndSetup\n" + endOfJob());
+    // Tray3 is, and labels the block.
     r = filter("ZRInputSlot=Tray3 ZRDuplex=Double Binding=ShortEdge orientation-requested=4", job);
-    EXPECT_EQ(r.out, header("") + "%!PS-Adobe-3.0\n%%BeginSetup\n%%BeginFeature: *ZRInputSlot Tray3\n"
+    EXPECT_EQ(r.out, queueHeader() + "%!PS-Adobe-3.0\n%%BeginSetup\n%%BeginFeature: *ZRInputSlot Tray3\n"
                                   "<</ManualFeed false /MediaPosition 1>>setpagedevice\n"
                                   "<</PclOrientation 1>> /ZROptions /ProcSet findresource /setZRoptions get exec\n"
                                   "%%EndFeature\n%%BeginFeature: *ZRDuplex Double\n"
@@ -148,7 +169,7 @@ TEST_F(FilterProgram, BorderFrameShrinksByOnePointOfTheUnscaledPage) {
                          job);
     ASSERT_EQ(r.exitCode, 0);
     // The second frame follows a scale of 0: it is left alone.
-    EXPECT_EQ(r.out, header("") + "%!PS-Adobe-3.0\n0 0 translate 0.5 0.5 scale\n12.00 12.00 96.00 196.00 ESPrs\r\n"
+    EXPECT_EQ(r.out, queueHeader() + "%!PS-Adobe-3.0\n0 0 translate 0.5 0.5 scale\n12.00 12.00 96.00 196.00 ESPrs\r\n"
                                   "0 0 translate 0 0 scale\n1 2 3 4 ESPrs\n" + endOfJob());
 }
 
@@ -167,7 +188,7 @@ TEST_F(FilterProgram, RotationFollowsEachPageSetup) {
         "{pop}{<</BeginPage[/ZRhalfTurn/pop load 6 -1 roll/exec load/currentpagedevice load/PageSize/get load"
         "/aload load/pop load/exch load/translate load 180/rotate load]cvx>>systemdict/setpagedevice get exec}ifelse\n";
     const std::string sheetTurn = std::string(turn).replace(turn.find("/exch load"), 10, "");
-    EXPECT_EQ(r.out, header("") + "%!PS-Adobe-3.0\n%%Creator: cgpdftops\n%%Page: 1 1\n%%BeginPageSetup\ncg_md begin\n" +
+    EXPECT_EQ(r.out, queueHeader() + "%!PS-Adobe-3.0\n%%Creator: cgpdftops\n%%Page: 1 1\n%%BeginPageSetup\ncg_md begin\n" +
                          turn + "%%EndPageSetup\nshowpage\n%%Page: 2 2\n%%EndPageSetup\nshowpage\n" + endOfJob());
 
     // Pages that pstops turned for "orientation-requested" already lie as the paper does.
@@ -210,7 +231,7 @@ TEST_F(FilterProgram, LongLinesComeThroughInPiecesUnchanged) {
     std::string job = "%!PS-Adobe-3.0\n" + longLine + "\r\nlone\rend\n";
     RunResult r = filter("", job);
     ASSERT_EQ(r.exitCode, 0);
-    EXPECT_EQ(r.out, header("") + job + endOfJob());
+    EXPECT_EQ(r.out, queueHeader() + job + endOfJob());
 }
 
 TEST_F(FilterProgram, CupsUserAndTitleStandInForAMissingOwnerAndJobName) {
@@ -220,15 +241,16 @@ TEST_F(FilterProgram, CupsUserAndTitleStandInForAMissingOwnerAndJobName) {
     // A double quote in the title would end the PJL string early.
     RunResult r = testsupport::run({kFilter, "1", "alice", "My \"draft\" report", "1", "JobNameType=Auto"}, ro);
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_EQ(r.out.substr(0, r.out.find("%!PS")),
-              header("@PJL SET JOBNAME = \"My 'draft' report\"\n@PJL SET USERNAME = \"alice\"\n"));
+    EXPECT_NE(r.out.find("\n@PJL SET JOBNAME = \"My 'draft' report\"\n@PJL SET USERNAME = \"alice\"\n"),
+              std::string::npos)
+        << r.out;
     // Options that name them win.
     r = testsupport::run({kFilter, "1", "alice", "title", "1",
                           "JobNameType=Auto com.apple.print.JobInfo.PMJobName=Given "
                           "com.apple.print.JobInfo.PMJobOwner=bob"},
                          ro);
-    EXPECT_EQ(r.out.substr(0, r.out.find("%!PS")),
-              header("@PJL SET JOBNAME = \"Given\"\n@PJL SET USERNAME = \"bob\"\n"));
+    EXPECT_NE(r.out.find("\n@PJL SET JOBNAME = \"Given\"\n@PJL SET USERNAME = \"bob\"\n"), std::string::npos)
+        << r.out;
 }
 
 TEST_F(FilterProgram, DiagnosticsAreDebugLinesWhenTurnedOn) {

@@ -46,6 +46,32 @@ std::vector<std::string> filesIn(const std::string& folder) {
 std::string header(const std::string& rules) {
     return kUEL + "@PJL JOB\n" + rules + "@PJL ENTER LANGUAGE = POSTSCRIPT\n";
 }
+std::string queueHeader() {
+    static const std::string frame = [] {
+        testsupport::TempDir spool;
+        const std::string out = runFilter("", "%!PS\n", spool.path()).out;
+        const std::string end = "@PJL ENTER LANGUAGE = POSTSCRIPT\n";
+        size_t at = out.find(end);
+        return at == std::string::npos ? std::string("<no header>") : out.substr(0, at + end.size());
+    }();
+    return frame;
+}
+
+std::vector<std::string> headerLines(const std::string& stream) {
+    std::vector<std::string> lines;
+    const std::string start = kUEL + "@PJL JOB\n";
+    if (stream.rfind(start, 0) != 0) return lines;
+    for (size_t at = start.size(); at < stream.size();) {
+        size_t end = stream.find('\n', at);
+        if (end == std::string::npos) break;
+        std::string line = stream.substr(at, end - at + 1);
+        if (line.rfind("@PJL ENTER LANGUAGE", 0) == 0) break;
+        lines.push_back(line);
+        at = end + 1;
+    }
+    return lines;
+}
+
 std::string endOfJob() { return kUEL + "@PJL EOJ\n" + kUEL + "\n"; }
 
 }  // namespace filterrun

@@ -26,6 +26,11 @@ std::vector<std::string> filesIn(const std::string& folder);
 
 // The job stream's PJL frame around a PostScript job.
 std::string header(const std::string& rules = "");
+// The frame a job gets that names no option with a PJL rule: the lines of
+// the shipped queue's defaults, as the filter writes them.
+std::string queueHeader();
+// The PJL lines between the job's "@PJL JOB" and its language switch.
+std::vector<std::string> headerLines(const std::string& stream);
 std::string endOfJob();
 
 }  // namespace filterrun

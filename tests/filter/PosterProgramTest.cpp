@@ -116,14 +116,14 @@ TEST_F(Poster, ProducersAndTheHalfTurn) {
     // A job whose producer is unknown is not laid out at all.
     const std::string unknown = layoutjobs::job({words});
     testsupport::RunResult raw = filterrun::runFilter(portrait2x2, unknown, dir.path());
-    EXPECT_EQ(raw.out, filterrun::header() + unknown + filterrun::endOfJob());
+    EXPECT_EQ(raw.out, filterrun::queueHeader() + unknown + filterrun::endOfJob());
     EXPECT_EQ(raw.exitCode, 0);
     EXPECT_EQ(raw.err, "WARNING: Poster not laid out: its producer is not known and it did not come through pstops; "
                        "printing the job as it is.\n");
     // Nor is one without a page size.
     const std::string known = layoutjobs::job({words}, "texttops");
     raw = filterrun::runFilter("media=Custom.0x842 " + portrait2x2, known, dir.path());
-    EXPECT_EQ(raw.out, filterrun::header() + known + filterrun::endOfJob());
+    EXPECT_EQ(raw.out, filterrun::queueHeader() + known + filterrun::endOfJob());
     EXPECT_EQ(raw.err, "WARNING: Poster not laid out: the page size is not set; printing the job as it is.\n");
 }
 

@@ -14,6 +14,7 @@
 
 using filterrun::endOfJob;
 using filterrun::header;
+using filterrun::queueHeader;
 using filterrun::kUEL;
 using gssheets::Rendering;
 using testsupport::RunResult;
@@ -333,7 +334,7 @@ TEST_F(SecondPass, NoPageSizePassesTheFirstPassThrough) {
     for (const char* media : {"media=Custom.500 ", "media=Custom.0x600 "}) {
         RunResult r = filterrun::runFilter(media + kFront1, job, dir.path());
         ASSERT_EQ(r.exitCode, 0);
-        EXPECT_EQ(r.out, header() + job + endOfJob()) << media;
+        EXPECT_EQ(r.out, queueHeader() + job + endOfJob()) << media;
     }
 }
 
@@ -356,7 +357,7 @@ TEST_F(SecondPass, MalformedStructureGivesDefinedOutput) {
         RunResult r = filterrun::runFilter(kFront1 + kBackBlank, c.job, dir.path());
         EXPECT_EQ(r.exitCode, 0) << c.what;
         if (c.passesThrough) {
-            EXPECT_EQ(r.out, header() + c.job + endOfJob()) << c.what;
+            EXPECT_EQ(r.out, queueHeader() + c.job + endOfJob()) << c.what;
         }
         // The job's end stays at the end, after every page.
         ASSERT_GE(r.out.size(), endOfJob().size()) << c.what;

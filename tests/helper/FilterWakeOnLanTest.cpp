@@ -98,7 +98,8 @@ TEST_F(FilterWakeOnLan, BothAddressesAreWokenInOrderBeforeTheJobIsWritten) {
     int status = 0;
     waitpid(filter, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    EXPECT_EQ(job.rfind("\x1b%-12345X@PJL JOB\n@PJL SET HOLD = OFF\n", 0), 0u);
+    EXPECT_EQ(job.rfind("\x1b%-12345X@PJL JOB\n", 0), 0u);
+    EXPECT_NE(job.find("\n@PJL SET HOLD = OFF\n"), std::string::npos);
     EXPECT_FALSE(listener.receive(std::chrono::milliseconds(200))) << "one packet per address";
 }
 

@@ -132,8 +132,7 @@ TEST(PagewiseEndToEnd, ARangeListBecomesPerPagePJLInTheDeviceStream) {
         "@PJL SET ZRPP03STAPLE = LEFT\n"
         "@PJL SET ZRPP03PUNCH = 2HOLES\n"
         "@PJL SET ZRPP03FINISHSTAPLING = OFF\n"
-        "@PJL SET ZRPP03TABTYPE = NONE\n"
-        "@PJL ENTER LANGUAGE = POSTSCRIPT\n";
+        "@PJL SET ZRPP03TABTYPE = NONE\n";
     size_t at = stream.find("@PJL SET ZRPP");
     ASSERT_NE(at, std::string::npos) << stream.substr(0, 400);
     EXPECT_EQ(stream.substr(at, entries.size()), entries);

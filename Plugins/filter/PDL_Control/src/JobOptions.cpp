@@ -82,8 +82,9 @@ bool storeText(JobTicketValue* out, int32_t kind, const char* bytes, size_t leng
     return true;
 }
 
-// The value of name, or its pieces name#01, name#02, ... joined.
-bool fetchJoined(const char* name, int count, cups_option_t* options, std::string* out) {
+}  // namespace
+
+bool bFetchJoinedOption(const char* name, int count, cups_option_t* options, std::string* out) {
     if (const char* v = zrGetOption(name, count, options)) {
         out->assign(v);
         return true;
@@ -99,6 +100,8 @@ bool fetchJoined(const char* name, int count, cups_option_t* options, std::strin
     }
     return !out->empty();
 }
+
+namespace {
 
 bool fetchPageNumbers(int count, cups_option_t* options, JobTicketValue* out) {
     const char* countText = zrGetOption("PageNumberCount", count, options);
@@ -218,20 +221,6 @@ int iGetDuplex(int count, cups_option_t* options) {
     return strncmp(binding, "Long", 4) == 0 ? 2 : 3;
 }
 
-const char* zrGetJobChoice(const char* name, int count, cups_option_t* options) {
-    if (const char* v = zrGetOption(name, count, options)) return v;
-    if (!gPpdFileT || !name) return nullptr;
-    const ppd_choice_t* marked = ppdFindMarkedChoice(gPpdFileT, name);
-    return marked ? marked->choice : nullptr;
-}
-
-int iGetJobDuplex(int count, cups_option_t* options) {
-    const char* duplex = zrGetJobChoice("ZRDuplex", count, options);
-    const char* binding = zrGetJobChoice("Binding", count, options);
-    if (!duplex || !binding || strncmp(duplex, "Single", 6) == 0) return 1;
-    return strncmp(binding, "Long", 4) == 0 ? 2 : 3;
-}
-
 int iGetJobPages(int count, cups_option_t* options, int pagesFound) {
     int begin = iGetBeginPages(count, options);
     return begin >= 1 && begin <= pagesFound ? begin : pagesFound;
@@ -294,7 +283,7 @@ bool bNeedToAddEmptyPageWithBackCoverPage(int count, cups_option_t* options) {
 }
 
 bool bNeedToAddEmptyPageWithBackCoverPage(int count, cups_option_t* options, int jobPages) {
-    if (iGetJobDuplex(count, options) == 1) return false;
+    if (iGetDuplex(count, options) == 1) return false;
     int pages = jobPages - iCoverPagesOfJob(iGetFrontCoverPage(count, options)) - iCoverPagesOfJob(iGetBackCoverPage(count, options));
     if (pages < 1) return false;
     return oddSheetCount(pages, iGetNupFaces(count, options));
@@ -322,7 +311,7 @@ bool bWrappedCupsGetOption(const PsPjlTables& tables, const char* name, int coun
                            JobTicketValue* out) {
     if (!name || !out) return false;
     std::string value;
-    bool present = fetchJoined(name, count, options, &value);
+    bool present = bFetchJoinedOption(name, count, options, &value);
 
     if (present && strcmp(name, kJobName) == 0) {
         std::string nfc;

@@ -7,6 +7,7 @@
 #include <numeric>
 #include <string>
 
+#include "pdl/Diagnostics.h"
 #include "pdl/JobOptions.h"
 #include "pdl/SpoolFile.h"
 
@@ -59,13 +60,38 @@ bool fetchArgument(const PsPjlTables& tables, const char* name, int count, cups_
     return bWrappedCupsGetOption(tables, name, count, options, out) && safeValue(*out);
 }
 
-// Fills the converted template with the argument values and writes the line.
-int composeAndWrite(const std::string& templ, const JobTicketValue* args, int argc, int count,
-                    cups_option_t* options, FILE* stream) {
-    if (templ.empty()) return -1;
+// What one item needs to become a line.
+struct LineSource {
+    const std::vector<std::string>& names;
+    int argumentCount;
+    bool hasTemplate;
+    const std::string& templ;
+    bool loginFallback;  // a login-name argument may stand in for the job's owner
+};
+
+// Fills the template with the argument values. False when the line cannot
+// be made; *missing then names the argument without a usable value, if
+// that was the cause.
+bool composeLine(const PsPjlTables& tables, const LineSource& src, int count, cups_option_t* options,
+                 std::string* line, std::string* missing) {
+    JobTicketValue args[kPjlMaxArguments];
+    int argc = 0;
+    if (src.argumentCount > 0 && !src.names.empty()) {
+        argc = std::min({src.argumentCount, kPjlMaxArguments, static_cast<int>(src.names.size())});
+        for (int i = 0; i < argc; ++i) {
+            const std::string& name = src.names[i];
+            if (fetchArgument(tables, name.c_str(), count, options, &args[i])) continue;
+            if (src.loginFallback && isLoginNamePrefix(name) &&
+                fetchArgument(tables, kJobOwnerKey, count, options, &args[i]))
+                continue;
+            *missing = name;
+            return false;
+        }
+    }
+    if (!src.hasTemplate || src.templ.empty()) return false;
     char converted[kPdlTemplateField];
-    vSwapArgument(templ.c_str(), converted, templ.size());
-    std::string line;
+    vSwapArgument(src.templ.c_str(), converted, src.templ.size());
+    line->clear();
     const char* rest = converted;
     for (int i = 0; i < argc; ++i) {
         const char* p = rest;
@@ -77,15 +103,87 @@ int composeAndWrite(const std::string& templ, const JobTicketValue* args, int ar
             }
             p += 2;
         }
-        if (!hole) return -1;
-        line.append(rest, hole);
-        appendValue(&line, args[i]);
+        if (!hole) return false;
+        line->append(rest, hole);
+        appendValue(line, args[i]);
         rest = hole + 2;
     }
-    line.append(rest);
-    if (line.size() > kPjlLineLimit) return -1;
+    line->append(rest);
+    return line->size() <= kPjlLineLimit;
+}
+
+// Composes and writes; a missing argument is worth a debug line, as the
+// rule's line is then left out of the job.
+int writeItem(const PsPjlTables& tables, const LineSource& src, int count, cups_option_t* options, FILE* stream) {
+    std::string line, missing;
+    if (!composeLine(tables, src, count, options, &line, &missing)) {
+        if (!missing.empty())
+            vDebugMessage(("The rule argument " + missing + " has no usable value: its line is left out.\n").c_str());
+        return -1;
+    }
     vWrappedFwrite(line.data(), 1, line.size(), stream, spoolFlag(count, options));
     return 0;
+}
+
+LineSource sourceOf(const PdlSyntaxItem& item, int argumentCount) {
+    return {item.arguments, argumentCount, item.hasTemplate, item.templ, true};
+}
+LineSource sourceOf(const PdlComplexItem& item, int argumentCount) {
+    return {item.arguments, argumentCount, item.hasTemplate, item.templ, false};
+}
+
+// The item choice by the option's value; each chosen item goes to line().
+template <class LineFn>
+int chooseItems(int syntaxCount, const char* value, const std::vector<PdlSyntaxItem>& items, int count,
+                cups_option_t* options, LineFn line) {
+    if (syntaxCount < 1 || items.empty() || !value) return -1;
+    if (syntaxCount == 1) return line(sourceOf(items.front(), items.front().count));
+
+    const std::string wanted = normalisedValue(value);
+    int result = -1;
+    size_t walk = std::min(items.size(), static_cast<size_t>(syntaxCount));
+    for (size_t i = 0; i < walk; ++i) {
+        const PdlSyntaxItem& item = items[i];
+        if (item.value != wanted) continue;
+        if (item.hasTemplate) {
+            result = line(sourceOf(item, item.count));
+            continue;
+        }
+        for (const PdlComplexItem& c : item.complexItems) {
+            const char* other = zrGetOption(c.item.c_str(), count, options);
+            if (other && normalisedValue(other) == c.value) {
+                result = line(sourceOf(c, c.argumentCount));
+                break;
+            }
+        }
+    }
+    return result;
+}
+
+const PdlEntry* pjlEntryOf(const PsPjlTables& tables, const char* optionName) {
+    for (const PdlEntry& e : tables.pjlEntries)
+        if (e.optionName == optionName) return &e;
+    return nullptr;
+}
+
+// A public user has no name or key, and a job through the intermediate
+// server is authenticated by that server's own lines.
+constexpr ProtectedEntry kProtectedEntries[] = {
+    {"OutputMethod", "Secure", "secure print", "its ID and password", {}},
+    {"OutputMethod", "Store", "saving in a user box", "its box number", {}},
+    {"OutputMethod", "StorePrint", "saving in a user box", "its box number", {}},
+    {"ZRAuthentication", "true", "user authentication", "its user name and password",
+     {{"UserType", "Public"}, {"NameServerUserName", nullptr}}},
+    {"NameServerPublic", "false", "user authentication at the intermediate server", "its user name and password", {}},
+};
+
+bool exempt(const ProtectedEntry& p, int count, cups_option_t* options) {
+    for (const ProtectedEntry::Exemption& e : p.unless) {
+        if (!e.key) continue;
+        const char* value = zrGetOption(e.key, count, options);
+        if (value && (!e.value || strcmp(value, e.value) == 0)) return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -111,58 +209,38 @@ void vSwapArgument(const char* templ, char* out, size_t templLength) {
 
 int iCreatePjlGeneral(const PsPjlTables& tables, const PdlSyntaxItem& item, int count, cups_option_t* options,
                       FILE* stream, int argumentCount) {
-    JobTicketValue args[kPjlMaxArguments];
-    int argc = 0;
-    if (argumentCount > 0 && !item.arguments.empty()) {
-        argc = std::min({argumentCount, kPjlMaxArguments, static_cast<int>(item.arguments.size())});
-        for (int i = 0; i < argc; ++i) {
-            const std::string& name = item.arguments[i];
-            if (fetchArgument(tables, name.c_str(), count, options, &args[i])) continue;
-            if (!isLoginNamePrefix(name) || !fetchArgument(tables, kJobOwnerKey, count, options, &args[i]))
-                return -1;
-        }
-    }
-    if (!item.hasTemplate) return -1;
-    return composeAndWrite(item.templ, args, argc, count, options, stream);
+    return writeItem(tables, sourceOf(item, argumentCount), count, options, stream);
 }
 
 int iCreateComplexPjlGeneral(const PsPjlTables& tables, const PdlComplexItem& item, int count,
                              cups_option_t* options, FILE* stream, int argumentCount) {
-    JobTicketValue args[kPjlMaxArguments];
-    int argc = 0;
-    if (argumentCount > 0 && !item.arguments.empty()) {
-        argc = std::min({argumentCount, kPjlMaxArguments, static_cast<int>(item.arguments.size())});
-        for (int i = 0; i < argc; ++i)
-            if (!fetchArgument(tables, item.arguments[i].c_str(), count, options, &args[i])) return -1;
-    }
-    if (!item.hasTemplate) return -1;
-    return composeAndWrite(item.templ, args, argc, count, options, stream);
+    return writeItem(tables, sourceOf(item, argumentCount), count, options, stream);
 }
 
 int iCreatePjlDetail(const PsPjlTables& tables, int syntaxCount, const char* value,
                      const std::vector<PdlSyntaxItem>& items, int count, cups_option_t* options, FILE* stream) {
-    if (syntaxCount < 1 || items.empty() || !value) return -1;
-    if (syntaxCount == 1) return iCreatePjlGeneral(tables, items.front(), count, options, stream, items.front().count);
+    return chooseItems(syntaxCount, value, items, count, options, [&](const LineSource& src) {
+        return writeItem(tables, src, count, options, stream);
+    });
+}
 
-    const std::string wanted = normalisedValue(value);
-    int result = -1;
-    size_t walk = std::min(items.size(), static_cast<size_t>(syntaxCount));
-    for (size_t i = 0; i < walk; ++i) {
-        const PdlSyntaxItem& item = items[i];
-        if (item.value != wanted) continue;
-        if (item.hasTemplate) {
-            result = iCreatePjlGeneral(tables, item, count, options, stream, item.count);
-            continue;
-        }
-        for (const PdlComplexItem& c : item.complexItems) {
-            const char* other = zrGetOption(c.item.c_str(), count, options);
-            if (other && normalisedValue(other) == c.value) {
-                result = iCreateComplexPjlGeneral(tables, c, count, options, stream, c.argumentCount);
-                break;
-            }
-        }
+bool bPjlRuleComposes(const PsPjlTables& tables, const char* optionName, int count, cups_option_t* options) {
+    const PdlEntry* entry = optionName ? pjlEntryOf(tables, optionName) : nullptr;
+    const char* value = optionName ? zrGetOption(optionName, count, options) : nullptr;
+    if (!entry || !value || entry->serial < 0 || entry->serial > 999) return false;
+    return chooseItems(entry->syntaxCount, value, entry->items, count, options, [&](const LineSource& src) {
+               std::string line, missing;
+               return composeLine(tables, src, count, options, &line, &missing) ? 0 : -1;
+           }) == 0;
+}
+
+const ProtectedEntry* pstUnwritableProtectedEntry(const PsPjlTables& tables, int count, cups_option_t* options) {
+    for (const ProtectedEntry& p : kProtectedEntries) {
+        const char* value = zrGetOption(p.option, count, options);
+        if (!value || normalisedValue(value) != p.value || exempt(p, count, options)) continue;
+        if (!bPjlRuleComposes(tables, p.option, count, options)) return &p;
     }
-    return result;
+    return nullptr;
 }
 
 void WritePJLHeader_TypeGeneral(char** /*argv*/, int count, cups_option_t* options, FILE* stream,

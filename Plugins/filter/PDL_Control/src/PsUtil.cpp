@@ -231,8 +231,8 @@ void WritePS_MediaPosition_BottomHalf(int count, cups_option_t* options, int pag
         inserted = true;
         if (bIsTrueValue(zrGetOption(t.switchName, count, options))) tray = zrGetOption(t.trayName, count, options);
     }
-    // The job's own tray, also when it is the queue's default.
-    if (!inserted) tray = zrGetJobChoice("ZRInputSlot", count, options);
+    // The job's own tray (the view holds the queue's default for it).
+    if (!inserted) tray = zrGetOption("ZRInputSlot", count, options);
     if (tray) {
         for (const auto& p : kTrayPositions) {
             if (strcasecmp(tray, p.name) != 0) continue;
@@ -258,7 +258,7 @@ void WritePS_MediaType_InsertPage_BottomHalf(int count, cups_option_t* options, 
         writeOut("<</MediaType (plain)>>setpagedevice\n");
         return;
     }
-    if (const char* type = zrGetJobChoice("MediaType", count, options)) WritePS_MediaType_BottomHalf(0, nullptr, type);
+    if (const char* type = zrGetOption("MediaType", count, options)) WritePS_MediaType_BottomHalf(0, nullptr, type);
 }
 
 void WritePS_MediaType_BottomHalf(int, cups_option_t*, const char* mediaType) {
@@ -294,7 +294,7 @@ void WritePS_RestoreDuplex_BottomHalf(int count, cups_option_t* options) {
         writeDuplex(true, true);
         return;
     }
-    switch (iGetJobDuplex(count, options)) {
+    switch (iGetDuplex(count, options)) {
     case 2: writeDuplex(true, false); break;
     case 3: writeDuplex(true, true); break;
     default: writeDuplex(false, false); break;

@@ -107,17 +107,8 @@ TEST(JobOptionReaders, WhatTheSecondPassTakesFromTheJobAndTheQueue) {
                        "com.apple.print.subTicket.page_format_ticket..d.com.apple.print.PageFormat.PMOrientation..n.=4"),
               4);
 
-    // Duplex and its binding fall back to the queue's marked choices.
-    ParsedOptions duplex("ZRDuplex=Double");
-    EXPECT_EQ(iGetJobDuplex(duplex.count(), duplex.options()), 1);  // no queue
-    EXPECT_EQ(zrGetJobChoice("Binding", duplex.count(), duplex.options()), nullptr);
-    QueuePpd ppd(duplex.count(), duplex.options());
-    ASSERT_TRUE(ppd.ok());
-    EXPECT_STREQ(zrGetJobChoice("Binding", duplex.count(), duplex.options()), "LongEdge");
-    EXPECT_STREQ(zrGetJobChoice("ZRDuplex", duplex.count(), duplex.options()), "Double");
-    EXPECT_EQ(zrGetJobChoice("NoSuchOption", duplex.count(), duplex.options()), nullptr);
-    EXPECT_EQ(iGetJobDuplex(duplex.count(), duplex.options()), 2);
     // Three pages on one face each, duplex: the back cover needs a blank side first.
+    ParsedOptions duplex("ZRDuplex=Double Binding=LongEdge");
     EXPECT_TRUE(bNeedToAddEmptyPageWithBackCoverPage(duplex.count(), duplex.options(), 3));
     EXPECT_FALSE(bNeedToAddEmptyPageWithBackCoverPage(duplex.count(), duplex.options(), 4));
     EXPECT_FALSE(bNeedToAddEmptyPageWithBackCoverPage(duplex.count(), duplex.options(), 0));

@@ -11,6 +11,7 @@
 #include "testsupport/OptionsFixture.h"
 #include "pdl/FilterGlobals.h"
 #include "pdl/FilterName.h"
+#include "pdl/JobView.h"
 
 namespace {
 
@@ -60,14 +61,17 @@ TEST(SheetTrays, TheJobsTrayAndMediaTypeComeFromThePpdWhenNotGiven) {
     ParsedOptions none("");
     QueuePpd ppd;
     ASSERT_TRUE(ppd.ok());
-    EXPECT_EQ(captureJobStream([&] { WritePS_MediaType_InsertPage_BottomHalf(none.count(), none.options(), kPageOfJob); }),
+    JobView view;
+    view.build(none.count(), none.options(), gPpdFileT);
+    EXPECT_EQ(captureJobStream([&] { WritePS_MediaType_InsertPage_BottomHalf(view.count(), view.options(), kPageOfJob); }),
               "<</MediaType (Plain)>>setpagedevice\n");
     // A queue whose default is another tray and paper.
     ppdMarkOption(gPpdFileT, "ZRInputSlot", "Tray4");
     ppdMarkOption(gPpdFileT, "MediaType", "Thick2");
-    EXPECT_EQ(captureJobStream([&] { WritePS_MediaPosition_BottomHalf(none.count(), none.options(), kPageOfJob); }),
+    view.build(none.count(), none.options(), gPpdFileT);
+    EXPECT_EQ(captureJobStream([&] { WritePS_MediaPosition_BottomHalf(view.count(), view.options(), kPageOfJob); }),
               trayBlock("2"));
-    EXPECT_EQ(captureJobStream([&] { WritePS_MediaType_InsertPage_BottomHalf(none.count(), none.options(), kPageOfJob); }),
+    EXPECT_EQ(captureJobStream([&] { WritePS_MediaType_InsertPage_BottomHalf(view.count(), view.options(), kPageOfJob); }),
               "<</MediaType (Thick2)>>setpagedevice\n");
     // The job's own choice wins; inserted sheets are plain paper.
     ParsedOptions given("ZRInputSlot=Manual MediaType=Transparency");
@@ -110,7 +114,10 @@ TEST(CoverDuplex, PrintedCoversAndTheJobsDuplexAfterThem) {
     ParsedOptions o("ZRDuplex=Double");
     EXPECT_EQ(captureJobStream([&] { WritePS_RestoreDuplex_BottomHalf(o.count(), o.options()); }), duplex("false", "false"));
     QueuePpd ppd(o.count(), o.options());
-    EXPECT_EQ(captureJobStream([&] { WritePS_RestoreDuplex_BottomHalf(o.count(), o.options()); }), duplex("true", "false"));
+    JobView view;
+    view.build(o.count(), o.options(), gPpdFileT);
+    EXPECT_EQ(captureJobStream([&] { WritePS_RestoreDuplex_BottomHalf(view.count(), view.options()); }),
+              duplex("true", "false"));
 }
 
 TEST(PageOperators, HalfTurnAfterEachPageSetup) {

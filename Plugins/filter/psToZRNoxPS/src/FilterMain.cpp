@@ -24,6 +24,8 @@
 #include "pdl/Diagnostics.h"
 #include "pdl/FilterGlobals.h"
 #include "pdl/JobOptions.h"
+#include "pdl/JobView.h"
+#include "pdl/PjlWriter.h"
 #include "pdl/PsInput.h"
 #include "pdl/PsUtil.h"
 #include "pdl/SpoolFile.h"
@@ -90,12 +92,27 @@ bool readableKind(int fd) {
 
 // The rules read the job's owner and title from the job options, which the
 // print system here does not fill: CUPS's own user and title arguments
-// stand in for them.
+// stand in for them, unless the job gives the value, whole or in pieces
+// (key#01, key#02, ...).
 void addOwnerAndTitle(char** argv, JobOptionsHolder* opts) {
     const std::pair<const char*, const char*> fallbacks[] = {{kJobOwnerKey, argv[2]}, {kJobNameKey, argv[3]}};
-    for (auto [key, value] : fallbacks)
-        if (value && *value && !cupsGetOption(key, opts->count, opts->options))
+    for (auto [key, value] : fallbacks) {
+        const std::string firstPiece = std::string(key) + "#01";
+        if (value && *value && !cupsGetOption(key, opts->count, opts->options) &&
+            !zrGetOption(firstPiece.c_str(), opts->count, opts->options))
             opts->count = cupsAddOption(key, value, opts->count, &opts->options);
+    }
+}
+
+// A job whose rule lines cannot all be made must not print without them
+// when they are what keeps it from the open tray.
+bool refuseUnprotectedJob(const JobView& view) {
+    const ProtectedEntry* entry = pstUnwritableProtectedEntry(ctrl1st, view.count(), view.options());
+    if (!entry) return false;
+    std::string text = "The job asks for " + std::string(entry->what) + " but lacks " + entry->needs +
+                       ", or the filter's rules cannot send them: the job is not printed.";
+    reportJobError(text.c_str());
+    return true;
 }
 
 const char* spoolDirectory() {
@@ -195,15 +212,28 @@ int psToZRNoxPSMain(int argc, char** argv) {
         reportJobError("Unable to open the PPD file of the queue.");
         return 1;
     }
-    ppdMarkDefaults(gPpdFileT);
-    cupsMarkOptions(gPpdFileT, opts.count, opts.options);
+    vMarkJobOptions(gPpdFileT, opts.count, opts.options);
+    // From here on every reader sees the job through its view.
+    JobView view;
+    view.build(opts.count, opts.options, gPpdFileT);
 
-    const bool tablesLoaded = ossFilterCreatePsPjlTables(&ctrl1st, kModelFolder) == 0;
+    // Without its rules the job would lose every choice that only the PJL
+    // header carries, its hold for a secure print among them.
+    if (ossFilterCreatePsPjlTables(&ctrl1st, kModelFolder) != 0) {
+        const std::string text =
+            "The filter's rules file " + MyEntryPListPath(kModelFolder) + " cannot be read: the job is not printed.";
+        reportJobError(text.c_str());
+        return 1;
+    }
+    if (refuseUnprotectedJob(view)) {
+        ossFilterFreePsPjlTables(&ctrl1st);
+        return 1;
+    }
 
     // Wake the device before the first byte of the job is read.
-    if (bGetWakeOnLan(opts.count, opts.options)) {
+    if (bGetWakeOnLan(view.count(), view.options())) {
         for (const char* key : {"DestMainMacAddr", "DestMacAddr"}) {
-            const char* given = zrGetOption(key, opts.count, opts.options);
+            const char* given = zrGetOption(key, view.count(), view.options());
             if (!given || !*given) continue;
             // A text that is no MAC address would wake 00:00:00:00:00:00.
             const std::string mac = ZRCanonicalMacAddress(given);
@@ -220,17 +250,17 @@ int psToZRNoxPSMain(int argc, char** argv) {
 
     ScanJob job;
     job.argv = argv;
-    job.count = opts.count;
-    job.options = opts.options;
-    job.spool = bSpoolSetting(opts.count, opts.options);
+    job.count = view.count();
+    job.options = view.options();
+    job.spool = bSpoolSetting(job.count, job.options);
     job.layoutNup = false;  // the system n-up option only exists before 10.5
-    job.rotate180 = bGetRotate180(opts.count, opts.options);
-    job.booklet = iGetBooklet(opts.count, opts.options);
-    job.borderType = iGetPMBorderLine(opts.count, opts.options);
-    job.faces = iGetNupFaces(opts.count, opts.options);
-    job.tablesLoaded = tablesLoaded;
+    job.rotate180 = bGetRotate180(job.count, job.options);
+    job.booklet = iGetBooklet(job.count, job.options);
+    job.borderType = iGetPMBorderLine(job.count, job.options);
+    job.faces = iGetNupFaces(job.count, job.options);
+    job.tablesLoaded = true;
     job.tables = &ctrl1st;
-    const int poster = iGetPoster(opts.count, opts.options);
+    const int poster = iGetPoster(job.count, job.options);
 
     if (job.spool) {
         vCreateSpoolFile(spoolDirectory());
@@ -287,7 +317,7 @@ int psToZRNoxPSMain(int argc, char** argv) {
             if (giCupsBanner)
                 vCopySpoolFileThrough();
             else
-                vLayOutSpoolFile(opts.count, opts.options, job.booklet, poster);
+                vLayOutSpoolFile(job.count, job.options, job.booklet, poster);
         }
         // The layouts turn each page in its place: a job printed as it is
         // is not turned either.

@@ -151,7 +151,7 @@ void vRearrangeNupWithoutBooklet(const std::vector<PageInfo>& slots, PsInput* in
     r.frontCover = iGetFrontCoverPage(job.count, job.options);
     r.backCover = iGetBackCoverPage(job.count, job.options);
     r.interleave = iGetTransparencyInterleave(job.count, job.options);
-    r.duplex = iGetJobDuplex(job.count, job.options) != 1;
+    r.duplex = iGetDuplex(job.count, job.options) != 1;
     r.lastJobPage = iGetJobPages(job.count, job.options, index.pageCount) - iCoverPagesOfJob(r.backCover);
 
     const int faces = static_cast<int>(slots.size());

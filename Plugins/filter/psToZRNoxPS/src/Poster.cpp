@@ -205,7 +205,7 @@ void vConvertPoster(int count, cups_option_t* options) {
     r.frontCover = iGetFrontCoverPage(count, options);
     r.backCover = iGetBackCoverPage(count, options);
     r.interleave = iGetTransparencyInterleave(count, options);
-    r.duplex = iGetJobDuplex(count, options) != 1;
+    r.duplex = iGetDuplex(count, options) != 1;
     r.borderLine = bGetBorderLine(count, options);
 
     const int faces = job.faces < 1 ? 1 : job.faces;

@@ -10,8 +10,11 @@ struct OriginalTypeRow {
     const char* value;
     int32_t base;
 };
+// "_Custom" is libcups's name for the PPD's choice "Custom", which the
+// dialog's pop-up writes.
 constexpr OriginalTypeRow kOriginalTypeTable[] = {
-    {"Document", 1}, {"DTP", 2}, {"CAD", 3}, {"Photo", 4}, {"Presen", 5}, {"Web", 7}, {"Custom", 9}, {"Document-Photo", 10},
+    {"Document", 1}, {"DTP", 2}, {"CAD", 3}, {"Photo", 4}, {"Presen", 5}, {"Web", 7}, {"Custom", 9}, {"_Custom", 9},
+    {"Document-Photo", 10},
 };
 
 struct ImageFileRow {

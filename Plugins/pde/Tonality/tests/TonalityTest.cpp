@@ -271,16 +271,8 @@ TEST_F(TonalityTest, SummaryFollowsThePaneWithTheSheetsLines) {
     EXPECT_NE(std::find(text.begin(), text.end(), "    Simulation: "), text.end());
 }
 
-// The driver's PPD leaves the CUPS colour model out (libcups's mapping of
-// print-color-mode onto it leaks in the filter); a PPD may have it.
 TEST_F(TonalityTest, APresetNeverChangesTheColourModel) {
-    std::string ppd = ReadTextFile(kPpd);
-    size_t at = ppd.find("*CloseGroup: Tonality");
-    ASSERT_NE(at, std::string::npos);
-    ppd.insert(at, "*OpenUI *ColorModel/Color Model: PickOne\n*DefaultColorModel: CMYK\n"
-                   "*ColorModel CMYK/Color: \"\"\n*ColorModel Gray/Grayscale: \"\"\n*CloseUI: *ColorModel\n");
-    WriteTextFile(dir.path() + "/colour-model.ppd", ppd);
-    Open("3M", "2M", cf::Value(), dir.path() + "/colour-model.ppd");
+    Open("3M", "2M");
     dialog->LoadPreset(cf::Value::dictionary({{"ColorModel", Str("Gray")}, {"SelectColor", Str("Grayscale")}}));
     pde::ViewInfo info = dialog->Info(pane);
     EXPECT_EQ(PDEControlDataGetByID(info.table, 1001)->setting, Str("Grayscale"));
@@ -334,6 +326,7 @@ protected:
         writeTiff(folder + "/Auto.tif", 200, 30, 30);
         writeTiff(folder + "/Web.tif", 30, 200, 30);
         writeTiff(folder + "/DocPhoto_Mono.tif", 90, 90, 90);
+        writeTiff(folder + "/Custom.tif", 30, 30, 200);
     }
     pde::Control* Picture() {
         EXPECT_EQ(dialog->DetailViews().size(), 1u);
@@ -356,6 +349,8 @@ TEST_F(TonalityPreview, ColourModeAndOriginalTypeChooseThePictureOnItsGreyGround
         {"Grayscale", "Document-Photo", rgba(90, 90, 90)},
         {"Color", "Photo", rgba(153, 153, 153)},       // no such picture installed: the grey ground
         {"Color", "Blueprint", rgba(153, 153, 153)},   // no preview for this original type
+        {"Color", "_Custom", rgba(30, 30, 200)},       // libcups's name of the PPD's Custom
+        {"Color", "Custom", rgba(30, 30, 200)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.color) + " " + c.original);

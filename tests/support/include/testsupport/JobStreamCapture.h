@@ -11,6 +11,7 @@
 #include <string>
 
 #include "pdl/FilterGlobals.h"
+#include "pdl/JobView.h"
 #include "pdl/SpoolFile.h"
 
 // Everything written to a stream of its own, as text.
@@ -62,10 +63,7 @@ class QueuePpd {
 public:
     explicit QueuePpd(int count = 0, cups_option_t* options = nullptr) {
         gPpdFileT = ppdOpenFile(ZR_SOURCE_DIR "/Resources/ppd/VELORAN-48Q-5t.ppd");
-        if (gPpdFileT) {
-            ppdMarkDefaults(gPpdFileT);
-            cupsMarkOptions(gPpdFileT, count, options);
-        }
+        vMarkJobOptions(gPpdFileT, count, options);
     }
     ~QueuePpd() {
         if (gPpdFileT) ppdClose(gPpdFileT);

@@ -4,6 +4,7 @@
 #include <cups/cups.h>
 
 #include <cstdint>
+#include <string>
 
 #include "common/TextUtil.h"  // bIsTrueValue
 #include "pdl/LayoutCodes.h"
@@ -11,6 +12,10 @@
 
 // Exact-name lookup over the parsed options (cupsGetOption ignores case).
 const char* zrGetOption(const char* name, int count, cups_option_t* options);
+
+// The value of name, else its pieces name#01, name#02, ... joined (at most
+// 4,095 bytes); false when neither is there.
+bool bFetchJoinedOption(const char* name, int count, cups_option_t* options, std::string* out);
 
 bool bGetRotate180(int count, cups_option_t* options);
 bool bGetZRCollate(int count, cups_option_t* options);
@@ -40,11 +45,6 @@ CustomPaperSize sGetCustomPaperSize(int count, cups_option_t* options);
 int iGetCustomPaperSizeX(const char* mediaName);
 int iGetCustomPaperSizeY(const char* mediaName);
 
-// The option's value, else the choice the queue's PPD has marked for it (its
-// default, as the job was not given another), else null.
-const char* zrGetJobChoice(const char* name, int count, cups_option_t* options);
-// iGetDuplex with the PPD's marked choices for what the job left out.
-int iGetJobDuplex(int count, cups_option_t* options);
 // The orientation the page itself asks for. "orientation-requested" does not
 // count: CUPS's pstops, which runs before the filter, has already turned the
 // pages for it.
@@ -59,7 +59,7 @@ int iCoverPagesOfJob(int mode);
 
 bool bSpoolSetting(int count, cups_option_t* options);
 bool bNeedToAddEmptyPageWithBackCoverPage(int count, cups_option_t* options);
-// The same for a job of jobPages pages, with iGetJobDuplex.
+// The same for a job of jobPages pages found in the spooled job.
 bool bNeedToAddEmptyPageWithBackCoverPage(int count, cups_option_t* options, int jobPages);
 bool bNeedToAddEmptyPageWithFooterPage(int count, cups_option_t* options);
 
