@@ -189,7 +189,8 @@ std::string PsDscEntryLabel(const char* line, size_t length, int count, cups_opt
     if (!*value || strlen(value) > 40) return {};
     for (const char* p = value; *p; ++p)
         if (*p <= ' ' || *p >= 0x7F || *p == '/' || *p == ':') return {};
-    const std::string probe = "*" + std::string(keyword) + " ";
+    std::string probe = "*";
+    probe.append(keyword).append(" ");
     const char* at = strstr(line, probe.c_str());
     if (!at) return {};
     const char* end = line + strcspn(line, "\r\n");
