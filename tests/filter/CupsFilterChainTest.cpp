@@ -27,13 +27,13 @@ std::string makeServerBin(const testsupport::TempDir& dir) {
     testsupport::run({"/bin/mkdir", "-p", filters});
     if (DIR* d = opendir("/usr/lib/cups/filter")) {
         while (dirent* e = readdir(d)) {
-            if (e->d_name[0] == '.') continue;
             std::string name = e->d_name;
-            symlink(("/usr/lib/cups/filter/" + name).c_str(), (filters + "/" + name).c_str());
+            if (name[0] == '.' || name == "psToZRNoxPS") continue;  // ours is linked below
+            EXPECT_EQ(symlink(("/usr/lib/cups/filter/" + name).c_str(), (filters + "/" + name).c_str()), 0) << name;
         }
         closedir(d);
     }
-    symlink(kFilter.c_str(), (filters + "/psToZRNoxPS").c_str());
+    EXPECT_EQ(symlink(kFilter.c_str(), (filters + "/psToZRNoxPS").c_str()), 0);
     std::string conf = dir.file("cups-files.conf");
     testsupport::writeFile(conf, "ServerBin " + bin + "\nDataDir /usr/share/cups\n");
     return conf;

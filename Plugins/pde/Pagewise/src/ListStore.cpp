@@ -76,7 +76,7 @@ FieldDefaults defaultsOf(const RowField& field, ZRSession session, const PPDRefe
 }
 
 std::string defaultName(ZRSession session, int64_t number, bool tilde) {
-    char suffix[16];
+    char suffix[24];  // any 64-bit number and the tilde
     snprintf(suffix, sizeof suffix, tilde ? "%02lld~" : "%02lld", static_cast<long long>(number));
     return PagewiseLocalized(session, "ListEdit1M_ListNN") + suffix;
 }
