@@ -65,3 +65,10 @@ endfunction()
 function(zr_uses_ppd_api target)
   target_compile_options(${target} PRIVATE -Wno-deprecated-declarations)
 endfunction()
+
+# zr_link_model_table(<program>): the family's model table goes into the
+# program whole, whether or not the program calls it yet; linked as a plain
+# archive, a program that calls none of it would carry none of it.
+function(zr_link_model_table program)
+  target_link_libraries(${program} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,zr_models>")
+endfunction()

@@ -1,8 +1,12 @@
 #include "models/ModelTable.h"
 
+#include <cups/ppd.h>
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include "common/SystemInfo.h"
+#include "zr_paths.h"
 
 TEST(ModelTable, FindsExactRowsOnly) {
     int index = 99;
@@ -39,4 +43,20 @@ TEST(ModelTable, EveryRowIsReachableAndDistinct) {
     EXPECT_TRUE(MyPPDModelIsSupported("VELORAN", "VELORAN 20Q-5t Pro", &b));
     EXPECT_NE(a, b);
     EXPECT_EQ(std::string(MyPPDModelGetJobTicketKey(a)), "20Q-5t");
+}
+
+// The driver's own PPD names a row of the table in the form the system reads
+// it (the manufacturer as given, the product text without its parentheses),
+// and that row's short name is the model folder the filter and the dialogs use.
+TEST(ModelTable, TheDriversPpdIsARowWhoseKeyIsTheModelFolder) {
+    const std::string path = std::string(ZR_SOURCE_DIR) + "/Resources/ppd/VELORAN-48Q-5t.ppd";
+    ppd_file_t* ppd = ppdOpenFile(path.c_str());
+    ASSERT_NE(ppd, nullptr) << path;
+    const std::string product = CreateProductNameCFStringFromPPD(ppd).text();
+    int index = -1;
+    EXPECT_TRUE(MyPPDModelIsSupported(ppd->manufacturer, product.c_str(), &index)) << product;
+    ASSERT_GE(index, 0);
+    EXPECT_STREQ(MyPPDModelGetJobTicketKey(index), ZR_MODEL_FOLDER);
+    EXPECT_FALSE(MyPPDModelIsSupported(ppd->manufacturer, ppd->product, nullptr)) << "the parentheses are not the name";
+    ppdClose(ppd);
 }
