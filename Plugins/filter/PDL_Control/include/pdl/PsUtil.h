@@ -13,6 +13,7 @@ enum PageKind : int {
     kPageOfJob = 0,
     kPageFrontCover = 1,
     kPageBackCover = 2,
+    kPageSeparator = 3,  // the job's own tray, plain paper
     kPageInterleave = 4,
 };
 
