@@ -117,15 +117,160 @@ void rewriteBorderRectangle(Line& line) {
     }
 }
 
-}  // namespace
+// The phases of a line, in the order the scanner runs them.
 
-void StreamScanState::reset() {
-    memset(flags, 0, sizeof flags);
-    flags[kWriteThisLine] = 1;
-    flags[kCgPageCommentPending] = 1;
-    flags[kReplacementWritten] = 1;
-    flags[kPclOrientationPending] = 1;
+// A new PJL job after the end of the previous one is armed again; the
+// Ctrl-D after %%EOF is dropped (true).
+bool rearmAfterJobEnd(const Line& line, StreamScanState& st) {
+    if (line.hasPjl("@PJL EOJ")) xFlag = true;
+    if (xFlag && line.hasUEL()) {
+        st.firstLineSeen = st.pjlJobOpened = st.pjlRulesWritten = st.inputJobNameHandled = false;
+        xFlag = false;
+    }
+    if (line.hasDsc("%%EOF")) eofFlag = true;
+    return eofFlag && *line.length == 1 && line.text[0] == 0x04;
 }
+
+// The job header in front of the first line.
+void writeJobHeaderAtFirstLine(const Line& line, const ScanJob& job, StreamScanState& st) {
+    if (!st.firstLineSeen && !st.pjlJobOpened && job.tablesLoaded && !line.hasUEL()) {
+        print(job, kUEL);
+        print(job, "@PJL JOB\n");
+        writeRuleLines(job);
+        print(job, "@PJL ENTER LANGUAGE = POSTSCRIPT\n");
+        st.pjlJobOpened = st.pjlRulesWritten = true;
+    }
+    st.firstLineSeen = true;
+}
+
+// A job that brings its own PJL gets the rule lines before its language
+// switch, and its job name line gives way to the filter's own job line.
+void fitInputPjl(const Line& line, const ScanJob& job, StreamScanState& st) {
+    if (!st.pjlRulesWritten && job.tablesLoaded && line.hasPjl("@PJL ENTER LANGUAGE = POSTSCRIPT")) {
+        writeRuleLines(job);
+        st.pjlRulesWritten = true;
+    }
+    if (!st.inputJobNameHandled && line.hasPjl("@PJL JOB NAME")) {
+        if (line.hasUEL()) {
+            print(job, kUEL);
+            print(job, "@PJL JOB\n");
+        }
+        st.inputJobNameHandled = true;
+        st.writeThisLine = false;
+    }
+}
+
+// Who wrote the job; banner pages.
+void noteProducer(const Line& line, StreamScanState& st) {
+    if (!st.creatorIdentified && line.hasDsc("%%Creator:")) st.creatorIdentified = bSupportedMainSetFilterName(line.text);
+    if (!giCupsBanner && line.hasDsc("%%DocumentSuppliedResources:") && line.has("procset") && line.has("bannerprint"))
+        giCupsBanner = true;
+}
+
+// Showpage redefinitions that a bordered booklet must not see.
+void dropShowpageRedefinitions(const Line& line, const ScanJob& job, StreamScanState& st) {
+    const bool borderBooklet = job.borderType != kBorderNone && job.booklet != kBookletNone;
+    if (borderBooklet && !st.pictTitleSeen &&
+        (line.has("userdict/ESPshowpage/showpage load put\n") || line.has("userdict/showpage{}put\n")))
+        st.writeThisLine = false;
+    if (gFilterType == kFilterPictwpstops && line.has("/Title")) st.pictTitleSeen = true;
+    if (line.hasDsc("%%Pages:") && !line.has("(atent)")) st.pagesSeen = true;
+    if (st.pagesSeen && borderBooklet && !st.pictTitleSeen && line.has("userdict/showpage/ESPshowpage load put\n"))
+        st.writeThisLine = false;
+}
+
+// The upstream filters' own n-up framing, and the border rectangle of the
+// upstream n-up filter.
+void rewriteUpstreamNup(Line& line, char* scratch, const ScanJob& job, StreamScanState& st, bool newer) {
+    if (job.layoutNup && gFilterType == kFilterPictwpstops)
+        vSupportedMainNupAndRotate180Pictwpstops(line.text, line.length, scratch, job, &st);
+    if (gFilterType == kFilterCgpdftops) {
+        vSupportedMainNupAndRotate180Cgpdftops(line.text, line.length, job, &st);
+        line.refresh();
+    }
+    if (newer && job.borderType != kBorderNone) rewriteBorderRectangle(line);
+}
+
+// cgpdftops opens a page's setup before its graphics state: the comment is
+// held back (true) and put just before "cg_md begin".
+bool holdPageSetup(Line& line, const ScanJob& job, StreamScanState& st, bool newer) {
+    if (!newer || job.faces >= 2 || gFilterType != kFilterCgpdftops) {
+        if (line.hasDsc("%%BeginPageSetup")) ++gPageCount;
+        return false;
+    }
+    if (line.hasDsc("%%BeginPageSetup")) {
+        ++gPageCount;
+        st.pageSetupHeld = true;
+        return true;
+    }
+    if (st.pageSetupHeld && line.has("cg_md begin")) {
+        line.replace(kBeginPageSetupCg, sizeof kBeginPageSetupCg - 1);
+        st.pageSetupHeld = false;
+    }
+    return false;
+}
+
+// The end of the setup is noted; the trailer gets its operators in front.
+void noteSetupEndAndTrailer(const Line& line, const ScanJob& job, StreamScanState& st) {
+    if (!st.endSetupSeen && line.hasDsc("%%EndSetup")) st.endSetupSeen = true;
+    if (line.hasDsc("%%Trailer")) WritePSOperator_Before_Trailer(job.count, job.options, stdout);
+}
+
+// Feature replacement. When the rule writes nothing the block passes
+// through whole.
+void replaceFeatureCode(Line& line, char* featureKeyword, const ScanJob& job, StreamScanState& st) {
+    if (st.feature == FeatureBlock::Replaced) {
+        st.writeThisLine = false;
+    } else if (st.feature == FeatureBlock::ReplacementDue) {
+        int written = iWritePS_DscEntry(job.count, job.options, stdout, featureKeyword, *job.tables);
+        if (written == 0) {
+            st.feature = FeatureBlock::Replaced;
+            st.writeThisLine = false;
+        } else {
+            st.feature = FeatureBlock::Outside;
+        }
+    } else if (job.tablesLoaded && line.hasDsc("%%BeginFeature:")) {
+        if (!bJudgementPsDscEntries(line.text, featureKeyword, *job.tables)) return;
+        st.feature = FeatureBlock::ReplacementDue;
+        // The comment names the choice that the replacement writes, not the one it replaces.
+        std::string label = PsDscEntryLabel(line.text, *line.length, job.count, job.options, featureKeyword, *job.tables);
+        if (!label.empty() && label.size() < kLineBufferSize) line.replace(label.data(), label.size());
+    }
+}
+
+// The end of a feature block (true); the orientation call goes before the first one.
+bool endFeatureBlock(const Line& line, const ScanJob& job, char* featureKeyword, StreamScanState& st) {
+    if (!line.hasDsc("%%EndFeature")) return false;
+    if (st.pclOrientationPending) {
+        WritePS_PclOrientation(job.count, job.options);
+        st.pclOrientationPending = false;
+    }
+    featureKeyword[0] = '\0';
+    st.feature = FeatureBlock::Outside;
+    return true;
+}
+
+// The line itself, and the half turn of a job without page comments around it.
+void writeLine(const Line& line, const ScanJob& job, const StreamScanState& st, bool endFeature) {
+    turnBeforeSecondLine(line.text, job);
+    if (st.writeThisLine || endFeature) write(job, line.text, *line.length);
+    noteFirstLine(line.text, job);
+}
+
+// After the line: the setup and page comments are noted, a page's setup
+// gets its operators, and a binary block switches to copying bytes.
+void noteAfterLine(const Line& line, const ScanJob& job, StreamScanState& st) {
+    if (!st.beginSetupSeen && line.hasDsc("%%BeginSetup")) st.beginSetupSeen = true;
+    if (line.hasDsc("%%Page:")) st.pageCommentSeen = true;
+    if (line.hasDsc("%%BeginPageSetup")) {
+        WritePSOperator_After_BeginPageSetup(job.count, job.options, stdout);
+        st.cgLogicalPageStarted = st.pageCommentSeen = false;
+    }
+    if (line.hasDsc("%%BeginBinary")) st.binary = kBinaryBlock;
+    else if (line.hasDsc("%%BeginData")) st.binary = kDataBlock;
+}
+
+}  // namespace
 
 void vResetStreamScanner() {
     xFlag = false;
@@ -139,8 +284,8 @@ bool bStreamScanPassesPlainLines(const ScanJob& job, const StreamScanState& st) 
     // replaced, binary data, the upstream filters' per-line rewrites and the
     // border rectangle all act on lines without those bytes, and so may the
     // half turn before a job's second line.
-    return st[kFirstLineSeen] && firstLines != FirstLines::SecondPending && !st[kInMatchedFeature] &&
-           !st[kBinaryMode] && job.borderType == kBorderNone && gFilterType != kFilterCgpdftops &&
+    return st.firstLineSeen && firstLines != FirstLines::SecondPending && st.feature == FeatureBlock::Outside &&
+           st.binary == kNoBinaryBlock && job.borderType == kBorderNone && gFilterType != kFilterCgpdftops &&
            !(job.layoutNup && gFilterType == kFilterPictwpstops);
 }
 
@@ -150,141 +295,16 @@ void vStreamScanLine(char* text, size_t* length, char* scratch, char* featureKey
     Line line(text, length, known);
     const bool newer = bIsSystemAtLeast_10_5();
 
-    // A new PJL job after the end of the previous one; the Ctrl-D after %%EOF.
-    if (newer) {
-        if (line.hasPjl("@PJL EOJ")) xFlag = true;
-        if (xFlag && line.hasUEL()) {
-            st[kFirstLineSeen] = st[kPjlJobOpened] = st[kPjlRulesWritten] = st[kInputJobNameHandled] = 0;
-            xFlag = false;
-        }
-        if (line.hasDsc("%%EOF")) eofFlag = true;
-        if (eofFlag && *length == 1 && text[0] == 0x04) return;
-    }
-
-    // The job header in front of the first line.
-    if (!st[kFirstLineSeen] && !st[kPjlJobOpened] && job.tablesLoaded && !line.hasUEL()) {
-        print(job, kUEL);
-        print(job, "@PJL JOB\n");
-        writeRuleLines(job);
-        print(job, "@PJL ENTER LANGUAGE = POSTSCRIPT\n");
-        st[kPjlJobOpened] = st[kPjlRulesWritten] = 1;
-    }
-    st[kFirstLineSeen] = 1;
-
-    // A job that brings its own PJL gets the rule lines before its language switch.
-    if (!st[kPjlRulesWritten] && job.tablesLoaded && line.hasPjl("@PJL ENTER LANGUAGE = POSTSCRIPT")) {
-        writeRuleLines(job);
-        st[kPjlRulesWritten] = 1;
-    }
-
-    // Its job name line gives way to the filter's own job line.
-    if (!st[kInputJobNameHandled] && line.hasPjl("@PJL JOB NAME")) {
-        if (line.hasUEL()) {
-            print(job, kUEL);
-            print(job, "@PJL JOB\n");
-        }
-        st[kInputJobNameHandled] = 1;
-        st[kWriteThisLine] = 0;
-    }
-
-    // Who wrote the job; banner pages.
-    if (!st[kCreatorIdentified] && line.hasDsc("%%Creator:")) st[kCreatorIdentified] = bSupportedMainSetFilterName(text);
-    if (!giCupsBanner && line.hasDsc("%%DocumentSuppliedResources:") && line.has("procset") && line.has("bannerprint"))
-        giCupsBanner = true;
-
-    // Showpage redefinitions that a bordered booklet must not see.
-    const bool borderBooklet = job.borderType != kBorderNone && job.booklet != kBookletNone;
-    if (borderBooklet && !st[kPictTitleSeen] &&
-        (line.has("userdict/ESPshowpage/showpage load put\n") || line.has("userdict/showpage{}put\n")))
-        st[kWriteThisLine] = 0;
-    if (gFilterType == kFilterPictwpstops && line.has("/Title")) st[kPictTitleSeen] = 1;
-    if (line.hasDsc("%%Pages:") && !line.has("(atent)")) st[kPagesSeen] = 1;
-    if (st[kPagesSeen] && borderBooklet && !st[kPictTitleSeen] && line.has("userdict/showpage/ESPshowpage load put\n"))
-        st[kWriteThisLine] = 0;
-
-    // The upstream filters' own n-up framing.
-    if (job.layoutNup && gFilterType == kFilterPictwpstops)
-        vSupportedMainNupAndRotate180Pictwpstops(text, length, scratch, job, &st);
-    if (gFilterType == kFilterCgpdftops) {
-        vSupportedMainNupAndRotate180Cgpdftops(text, length, job, &st);
-        line.refresh();
-    }
-
-    // The border rectangle of the upstream n-up filter.
-    if (newer && job.borderType != kBorderNone) rewriteBorderRectangle(line);
-
-    // cgpdftops opens a page's setup before its graphics state: hold the
-    // comment back and put it just before "cg_md begin".
-    if (newer) {
-        if (job.faces < 2 && gFilterType == kFilterCgpdftops) {
-            if (line.hasDsc("%%BeginPageSetup")) {
-                ++gPageCount;
-                st[kPageSetupHeld] = 1;
-                return;
-            }
-            if (st[kPageSetupHeld] && line.has("cg_md begin")) {
-                line.replace(kBeginPageSetupCg, sizeof kBeginPageSetupCg - 1);
-                st[kPageSetupHeld] = 0;
-            }
-        } else if (line.hasDsc("%%BeginPageSetup")) {
-            ++gPageCount;
-        }
-    } else if (line.hasDsc("%%BeginPageSetup")) {
-        ++gPageCount;
-    }
-
-    // The end of the setup is noted; the trailer gets its operators in front.
-    if (!st[kEndSetupSeen] && line.hasDsc("%%EndSetup")) st[kEndSetupSeen] = 1;
-    if (line.hasDsc("%%Trailer")) WritePSOperator_Before_Trailer(job.count, job.options, stdout);
-
-    // Feature replacement. When the rule writes nothing the block passes
-    // through whole.
-    if (st[kInMatchedFeature]) {
-        if (st[kReplacementWritten]) {
-            st[kWriteThisLine] = 0;
-        } else {
-            int written = iWritePS_DscEntry(job.count, job.options, stdout, featureKeyword, *job.tables);
-            st[kReplacementWritten] = 1;
-            if (written == 0) {
-                st[kWriteThisLine] = 0;
-            } else {
-                st[kInMatchedFeature] = 0;
-            }
-        }
-    } else if (job.tablesLoaded && line.hasDsc("%%BeginFeature:")) {
-        st[kInMatchedFeature] = bJudgementPsDscEntries(text, featureKeyword, *job.tables) ? 1 : 0;
-        if (st[kInMatchedFeature]) {
-            st[kReplacementWritten] = 0;
-            // The comment names the choice that the replacement writes, not the one it replaces.
-            std::string label = PsDscEntryLabel(text, *length, job.count, job.options, featureKeyword, *job.tables);
-            if (!label.empty() && label.size() < kLineBufferSize) line.replace(label.data(), label.size());
-        }
-    }
-
-    // The end of a feature block; the orientation call goes before the first one.
-    bool endFeature = line.hasDsc("%%EndFeature");
-    if (endFeature) {
-        if (st[kPclOrientationPending]) {
-            WritePS_PclOrientation(job.count, job.options);
-            st[kPclOrientationPending] = 0;
-        }
-        featureKeyword[0] = '\0';
-        st[kInMatchedFeature] = st[kReplacementWritten] = 0;
-    }
-
-    // The line itself.
-    turnBeforeSecondLine(text, job);
-    if (st[kWriteThisLine] || endFeature) write(job, text, *length);
-    noteFirstLine(text, job);
-
-    // After the line: the setup and page comments are noted, a page's setup
-    // gets its operators, and a binary block switches to copying bytes.
-    if (!st[kBeginSetupSeen] && line.hasDsc("%%BeginSetup")) st[kBeginSetupSeen] = 1;
-    if (line.hasDsc("%%Page:")) st[kPageCommentSeen] = 1;
-    if (line.hasDsc("%%BeginPageSetup")) {
-        WritePSOperator_After_BeginPageSetup(job.count, job.options, stdout);
-        st[kCgLogicalPageStarted] = st[kPageCommentSeen] = 0;
-    }
-    if (line.hasDsc("%%BeginBinary")) st[kBinaryMode] = kBinaryBlock;
-    else if (line.hasDsc("%%BeginData")) st[kBinaryMode] = kDataBlock;
+    if (newer && rearmAfterJobEnd(line, st)) return;
+    writeJobHeaderAtFirstLine(line, job, st);
+    fitInputPjl(line, job, st);
+    noteProducer(line, st);
+    dropShowpageRedefinitions(line, job, st);
+    rewriteUpstreamNup(line, scratch, job, st, newer);
+    if (holdPageSetup(line, job, st, newer)) return;
+    noteSetupEndAndTrailer(line, job, st);
+    replaceFeatureCode(line, featureKeyword, job, st);
+    const bool endFeature = endFeatureBlock(line, job, featureKeyword, st);
+    writeLine(line, job, st, endFeature);
+    noteAfterLine(line, job, st);
 }

@@ -21,55 +21,57 @@ bool isExactly(const char* line, const char* text) {
     return strcmp(rest, "\n") == 0 || strcmp(rest, "\r\n") == 0 || strcmp(rest, "\r") == 0;
 }
 
-void drop(StreamScanState& st) { st[kWriteThisLine] = 0; }
+void drop(StreamScanState& st) { st.writeThisLine = false; }
 
 // Spool mode: each logical page of an upstream n-up sheet becomes a page body
 // of its own, without the upstream save, placement, clip, border and showpage.
 void unframeCgpdftopsSheet(const char* line, const ScanJob& job, StreamScanState& st) {
-    const bool ep = st[kCgEpSeen], end = st[kCgEndSeen], restore = st[kCgRestoreSeen];
-    if (!ep && !end && !restore && isExactly(line, "ep")) st[kCgEpSeen] = 1;
-    if (st[kCgEpSeen] && !st[kCgEndSeen] && !st[kCgRestoreSeen] && isExactly(line, "end")) st[kCgEndSeen] = 1;
-    if (st[kCgEpSeen] && st[kCgEndSeen] && !st[kCgRestoreSeen] && isExactly(line, "userdict /ESPsave get restore")) {
+    CgSheetEnd& sheetEnd = st.cgSheetEnd;
+    if (sheetEnd == CgSheetEnd::Open && isExactly(line, "ep")) sheetEnd = CgSheetEnd::EpSeen;
+    if (sheetEnd == CgSheetEnd::EpSeen && isExactly(line, "end")) sheetEnd = CgSheetEnd::EndSeen;
+    if (sheetEnd == CgSheetEnd::EndSeen && isExactly(line, "userdict /ESPsave get restore")) {
         drop(st);
-        st[kCgRestoreSeen] = 1;
-    } else if (st[kCgEpSeen] && st[kCgEndSeen] && st[kCgRestoreSeen] && isExactly(line, "gsave")) {
-        st[kCgRestoreSeen] = 0;
+        sheetEnd = CgSheetEnd::RestoreSeen;
+    } else if (sheetEnd == CgSheetEnd::RestoreSeen && isExactly(line, "gsave")) {
+        sheetEnd = CgSheetEnd::EndSeen;
     }
-    const bool pageDone = st[kCgEpSeen] && st[kCgEndSeen] && st[kCgRestoreSeen];
-    if (pageDone && has(line, "%%Page:")) st[kCgPageCommentPending] = 0;
+    const bool pageDone = sheetEnd == CgSheetEnd::RestoreSeen;
+    if (pageDone && has(line, "%%Page:")) st.cgPageCommentPending = false;
 
     if (has(line, "userdict/ESPsave save put")) {
         if (pageDone && isExactly(line, "userdict/ESPsave save put")) {
             drop(st);
-            if (st[kCgPageCommentPending]) vWrappedFprintf(stdout, "%%Page: n \n", 1);
-            st[kCgEpSeen] = st[kCgEndSeen] = st[kCgRestoreSeen] = 0;
-            st[kCgPageCommentPending] = st[kCgLogicalPageStarted] = 1;
+            if (st.cgPageCommentPending) vWrappedFprintf(stdout, "%%Page: n \n", 1);
+            sheetEnd = CgSheetEnd::Open;
+            st.cgPageCommentPending = st.cgLogicalPageStarted = true;
         }
     }
-    if ((st[kCgLogicalPageStarted] || st[kPageCommentSeen]) &&
+    if ((st.cgLogicalPageStarted || st.pageCommentSeen) &&
         (has(line, "translate") || has(line, "ESPrc") || has(line, "userdict/ESPsave save put")))
         drop(st);
 
     // The sheet end: its label drawing and showpage.
-    if (st[kCgEpSeen] && st[kCgEndSeen] && !st[kCgPageGsaveSeen] && isExactly(line, "gsave")) {
+    const bool ended = sheetEnd == CgSheetEnd::EndSeen || sheetEnd == CgSheetEnd::RestoreSeen;
+    if (ended && !st.cgPageGsaveSeen && isExactly(line, "gsave")) {
         drop(st);
-        st[kCgPageGsaveSeen] = 1;
-    } else if (st[kCgEpSeen] && st[kCgEndSeen] && st[kCgPageGsaveSeen]) {
+        st.cgPageGsaveSeen = true;
+    } else if (ended && st.cgPageGsaveSeen) {
         if (has(line, "translate") || has(line, "rotate") || isExactly(line, "ESPwl") || isExactly(line, "grestore"))
             drop(st);
         if (isExactly(line, "ESPshowpage")) {
             drop(st);
-            st[kCgEpSeen] = st[kCgEndSeen] = st[kCgRestoreSeen] = st[kCgPageGsaveSeen] = 0;
+            sheetEnd = CgSheetEnd::Open;
+            st.cgPageGsaveSeen = false;
         }
     }
 
     // The upstream border.
     if (has(line, "setlinewidth") && has(line, "setgray") && has(line, "newpath")) {
         drop(st);
-        st[kCgBorderDrawing] = 1;
-    } else if (st[kCgBorderDrawing]) {
+        st.cgBorderDrawing = true;
+    } else if (st.cgBorderDrawing) {
         if (has(line, "ESPrs")) drop(st);
-        if (has(line, "grestore")) st[kCgBorderDrawing] = 0;
+        if (has(line, "grestore")) st.cgBorderDrawing = false;
     }
 
     if (job.faces == 1 && job.borderType != kBorderNone && isExactly(line, "ESPshowpage")) drop(st);
@@ -79,12 +81,12 @@ void unframeCgpdftopsSheet(const char* line, const ScanJob& job, StreamScanState
 // is written half-turned.
 void turnCgpdftopsSlots(const char* line, const ScanJob& job, StreamScanState& st) {
     if (has(line, "userdict/ESPsave save put")) {
-        st[kCgSaveSeen] = 1;
+        st.cgSaveSeen = true;
         return;
     }
-    if (st[kCgSaveSeen] && has(line, "scale") && has(line, "translate")) {
+    if (st.cgSaveSeen && has(line, "scale") && has(line, "translate")) {
         if (WritePS_Nup_Rotate180_with_cgpdftops(line, job.count, job.options, stdout)) drop(st);
-        st[kCgSaveSeen] = 0;
+        st.cgSaveSeen = false;
     }
 }
 
@@ -115,22 +117,22 @@ void vSupportedMainNupAndRotate180Pictwpstops(char* line, size_t*, char* scratch
     StreamScanState& st = *state;
     if (job.spool) {
         // The upstream n-up procedures are embedded as a file: all of it goes.
-        if (has(line, "%%BeginFile: lw8_nup-2.")) st[kPictNupFile] = 1;
-        if (st[kPictNupFile]) {
+        if (has(line, "%%BeginFile: lw8_nup-2.")) st.pictNupFile = true;
+        if (st.pictNupFile) {
             drop(st);
-            if (has(line, "%%EndFile")) st[kPictNupFile] = 0;
+            if (has(line, "%%EndFile")) st.pictNupFile = false;
         }
         if (has(line, "/framewidth") && has(line, "startNup")) drop(st);
         if (has(line, "%%Trailer")) {
-            st[kPictTrailer] = 1;
-        } else if (st[kPictTrailer] && has(line, "finalpage")) {
+            st.pictTrailer = true;
+        } else if (st.pictTrailer && has(line, "finalpage")) {
             drop(st);
-            st[kPictTrailer] = 0;
+            st.pictTrailer = false;
         }
         return;
     }
-    if (st[kPictMatrixHandled] || !has(line, "/mT[")) return;
-    st[kPictMatrixHandled] = 1;
+    if (st.pictMatrixHandled || !has(line, "/mT[")) return;
+    st.pictMatrixHandled = true;
     if (!job.rotate180) return;
     for (const MatrixTurn& m : kHalfTurnedMatrices) {
         const char* at = strstr(line, m.from);

@@ -65,7 +65,7 @@ protected:
                 text += '\n';
                 memcpy(line, text.c_str(), text.size() + 1);
                 size_t length = text.size();
-                state[kWriteThisLine] = 1;
+                state.writeThisLine = true;
                 vStreamScanLine(line, &length, scratch, keyword, scan, &state);
             }
         });

@@ -291,20 +291,20 @@ int psToZRNoxPSMain(int argc, char** argv) {
         LineBytes bytes;
         if (!psgetsClassified(line, &length, input.get(), &bytes)) break;
         lastLineEnded = length > 0 && (line[length - 1] == '\n' || line[length - 1] == '\r');
-        if (state[kBinaryMode]) {
+        if (state.binary != kNoBinaryBlock) {
             vWrappedFwrite(line, 1, length, stdout, job.spool ? 1 : 0);
-            if (strstr(line, state[kBinaryMode] == kDataBlock ? "%%EndData" : "%%EndBinary")) state[kBinaryMode] = 0;
+            if (strstr(line, state.binary == kDataBlock ? "%%EndData" : "%%EndBinary")) state.binary = kNoBinaryBlock;
             continue;
         }
-        state[kWriteThisLine] = 1;
+        state.writeThisLine = true;
         vStreamScanLine(line, &length, scratch, featureKeyword, job, &state, &bytes);
     }
 
     // Pages that were asked to turn and did not are said to be printed as they are.
-    if (job.rotate180 && state[kFirstLineSeen] && !bHalfTurnWritten())
+    if (job.rotate180 && state.firstLineSeen && !bHalfTurnWritten())
         vWarnNotLaidOut(kHalfTurnName, "the job has no page setup comments");
 
-    if (state[kPjlJobOpened]) {
+    if (state.pjlJobOpened) {
         // The second pass moves whole lines: the end of the job must not
         // share a line with the job's last, unfinished one.
         if (job.spool && !lastLineEnded) vWrappedFprintf(stdout, "\n", 1);

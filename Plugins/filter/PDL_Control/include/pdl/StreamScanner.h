@@ -14,48 +14,58 @@
 
 constexpr size_t kLineBufferSize = 4096;  // a line holds at most 4,095 bytes
 
-// The scanner's memory between lines: 27 one-byte flags.
-enum ScanFlag : int {
-    kFirstLineSeen = 0,
-    kPjlJobOpened = 1,
-    kPjlRulesWritten = 2,
-    kInputJobNameHandled = 3,
-    kWriteThisLine = 4,
-    kCreatorIdentified = 5,
-    kPictTitleSeen = 6,
-    kPagesSeen = 7,
-    kPictNupFile = 8,
-    kPictTrailer = 9,
-    kPictMatrixHandled = 10,
-    kCgEpSeen = 11,
-    kCgEndSeen = 12,
-    kCgRestoreSeen = 13,
-    kCgSaveSeen = 14,
-    kCgPageCommentPending = 15,
-    kCgLogicalPageStarted = 16,
-    kPageCommentSeen = 17,
-    kCgPageGsaveSeen = 18,
-    kCgBorderDrawing = 19,
-    kBinaryMode = 20,
-    kBeginSetupSeen = 21,
-    kEndSetupSeen = 22,
-    kInMatchedFeature = 23,
-    kReplacementWritten = 24,
-    kPageSetupHeld = 25,
-    kPclOrientationPending = 26,
-    kScanFlagCount = 27,
+// The binary block whose lines are copied as bytes, up to its own end
+// comment.
+enum BinaryBlockKind : uint8_t { kNoBinaryBlock = 0, kBinaryBlock = 1, kDataBlock = 2 };
+
+// Where a "%%BeginFeature:" block stands whose keyword has a PS rule.
+enum class FeatureBlock : uint8_t {
+    Outside,         // no such block open (or its code is kept as it came)
+    ReplacementDue,  // its first code line takes the rule's text
+    Replaced,        // the rule's text is written: the block's own code goes
 };
 
-// What kBinaryMode holds: the block whose lines are copied as bytes, up to
-// its own end comment.
-enum BinaryBlockKind : uint8_t { kBinaryBlock = 1, kDataBlock = 2 };
+// How far a cgpdftops n-up sheet of a spooled job has ended: its "ep", its
+// "end", then the restore of its save ("gsave" steps back to "end").
+enum class CgSheetEnd : uint8_t { Open, EpSeen, EndSeen, RestoreSeen };
 
+// The scanner's memory between lines, kept by the entry function for the job.
 struct StreamScanState {
-    uint8_t flags[kScanFlagCount] = {};
-    // Every flag 0 except those that start at 1.
-    void reset();
-    uint8_t& operator[](int i) { return flags[i]; }
-    uint8_t operator[](int i) const { return flags[i]; }
+    // The PJL job around the PostScript; armed again by a new job in the stream.
+    bool firstLineSeen = false;
+    bool pjlJobOpened = false;  // the filter's "@PJL JOB" line written: its end of job is the filter's too
+    bool pjlRulesWritten = false;
+    bool inputJobNameHandled = false;
+
+    // Set again by the entry function before every line.
+    bool writeThisLine = true;
+
+    bool creatorIdentified = false;  // the upstream filter is known from "%%Creator:"
+    bool pagesSeen = false;          // "%%Pages:" without "(atent)"
+
+    // pictwpstops output.
+    bool pictTitleSeen = false;
+    bool pictNupFile = false;    // inside its embedded n-up procedures
+    bool pictTrailer = false;    // after its "%%Trailer"
+    bool pictMatrixHandled = false;
+
+    // cgpdftops output.
+    CgSheetEnd cgSheetEnd = CgSheetEnd::Open;
+    bool cgSaveSeen = false;
+    bool cgPageCommentPending = true;
+    bool cgLogicalPageStarted = false;
+    bool cgPageGsaveSeen = false;
+    bool cgBorderDrawing = false;
+    bool pageCommentSeen = false;  // "%%Page:" since the last page setup
+
+    BinaryBlockKind binary = kNoBinaryBlock;  // the entry function copies its lines as bytes
+    bool beginSetupSeen = false;
+    bool endSetupSeen = false;
+    FeatureBlock feature = FeatureBlock::Outside;
+    bool pageSetupHeld = false;  // a "%%BeginPageSetup" waits for its "cg_md begin"
+    bool pclOrientationPending = true;
+
+    void reset() { *this = StreamScanState(); }
 };
 
 // What the entry function knows of the job, handed to every call.
