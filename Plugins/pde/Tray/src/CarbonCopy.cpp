@@ -1,5 +1,6 @@
 // The carbon-copy dialog, the paper type dialog and the carbon-copy PJL value.
-#include "Tray.h"
+#include "CarbonCopyDlg.h"
+#include "PaperTypeDlg.h"
 #include "pde/JobTicket.h"
 #include "pde/Localization.h"
 #include "pde/SettingsFiles.h"

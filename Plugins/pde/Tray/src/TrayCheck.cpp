@@ -1,7 +1,7 @@
 // At Print: may the job's paper type be used with its paper size and tray?
 #include <strings.h>
 
-#include "Tray.h"
+#include "TrayPane.h"
 #include "TrayFramework.h"
 #include "pde/Alerts.h"
 #include "pde/JobTicket.h"

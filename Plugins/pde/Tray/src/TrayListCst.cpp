@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "Tray.h"
+#include "tray/TrayRules.h"
 #include "pde/JobTicket.h"
 #include "pde/Localization.h"
 

@@ -2,7 +2,7 @@
 #include <chrono>
 #include <thread>
 
-#include "Tray.h"
+#include "TrayListDlg.h"
 #include "TrayFramework.h"
 #include "pde/Device.h"
 #include "pde/JobTicket.h"

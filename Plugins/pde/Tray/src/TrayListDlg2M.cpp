@@ -1,5 +1,5 @@
 // Variant 2M of the per-tray dialog: paper type, colour, pre-punched and weight.
-#include "Tray.h"
+#include "TrayListDlg.h"
 
 namespace {
 constexpr ConstraintRule cstDefinitionTrayList2M[] = {

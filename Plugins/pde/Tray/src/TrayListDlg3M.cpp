@@ -1,5 +1,5 @@
 // Variant 3M of the per-tray dialog: paper type and custom paper size.
-#include "Tray.h"
+#include "TrayListDlg.h"
 
 namespace {
 constexpr ConstraintRule cstDefinitionTrayList3M[] = {

@@ -1,6 +1,8 @@
 #include <strings.h>
 
-#include "Tray.h"
+#include "TrayPane.h"
+#include "CarbonCopyDlg.h"
+#include "TrayListDlg.h"
 #include "pde/JobConstraints.h"
 #include "pde/JobTicket.h"
 #include "pde/SettingsFiles.h"

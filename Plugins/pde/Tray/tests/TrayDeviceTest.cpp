@@ -18,7 +18,7 @@
 #include "testsupport/Peers.h"
 #include "TestSupport.h"
 #include "TraceSupport.h"
-#include "TrayModel.h"
+#include "tray/TrayModel.h"
 #include "cf/PropertyList.h"
 #include "pde/Device.h"
 #include "pde/Dialog.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "TestSupport.h"
-#include "Tray.h"
+#include "tray/TrayRules.h"
 #include "cf/PropertyList.h"
 #include "pde/ConstraintHelp.h"
 
