@@ -58,6 +58,7 @@ public:
 
     void mSetCurrentTray();
     bool mIsCarbonCopyTrayDeselectAll();
+    bool someCopyTrayChosen();
 
     pde::Outlet<pde::Control> oBobyLabelText{this, "oBobyLabelText"};
     pde::Outlet<pde::Control> oBobyEditText{this, "oBobyEditText"};

@@ -123,6 +123,9 @@ protected:
     void takeChoice(int32_t controlID, uint32_t code);
 
 private:
+    bool keepOnOK();
+    void restoreOnCancel();
+    void resetTrays();
     void backup(TrayOptionsBackup* into) const;
     void restore(const TrayOptionsBackup& from);
     void refreshAfterRead();
