@@ -32,3 +32,19 @@ void TrayListApplyRules(PDEControlTableRef table, const _KEYTABLE_UICST_PPD* key
 void TrayListMarkTrays(PDEControlTableRef table, ZRSession session, _TrayPluginContextBlock* context);
 bool bTrayCstMatchConditionArgument(const ConstraintRule& rule, const ConstraintHelpTable& help,
                                     _TrayPluginContextBlock* context, ZRSession session);
+
+// One remembered answer of cfTrayGetPpdSelectionArgument: an option keyword
+// and its selected choice, each NUL-terminated.
+constexpr size_t kTrayPpdSelectionTextSize = 42;
+struct TrayPpdSelection {
+    char keyword[kTrayPpdSelectionTextSize];
+    char selection[kTrayPpdSelectionTextSize];
+};
+static_assert(sizeof(TrayPpdSelection) == 84);
+
+// The selected (default) choice keyword of the session's PPD option keyword;
+// null for an empty keyword or one of more than 41 bytes, without a PPD, an
+// option or a default. With a cache, an entry for the keyword with a
+// selection answers, and a choice read from the PPD is added to it.
+cf::Value cfTrayGetPpdSelectionArgument(const std::string& keyword, std::vector<TrayPpdSelection>* cache,
+                                        ZRSession session);
