@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "StoreSession.h"
-#include "testsupport/Peers.h"
+#include "testsupport/SnmpAgentSuite.h"
 #include "pde/Device.h"
 
 using namespace tonalitytest;
@@ -66,39 +66,28 @@ std::vector<std::string> fileNames(const _UserProfileTable* table) {
     return out;
 }
 
-class ProfileDevice : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        if (!EnterPrivateNetwork()) return;
-        dir_ = new TempDir;
+class ProfileDevice : public SnmpAgentSuite<ProfileDevice> {
+public:
+    static ChildProcess* StartAgent(const TempDir& agentDir) {
         std::vector<Row> shortTable = {{1, 2, 6, "Short 1", "s1.icc"}, {3, 5, 10, "Short 2", "s2.icc"},
                                        {3, 6, 10, "Short 3", "s3.icc"}};
         std::vector<Row> broken = {{1, 2, 6, "Broken 1", "b1.icc"}, {1, 2, 6, "Broken 2", "b2.icc"},
                                    {1, 2, 6, "Broken 3", ""}, {1, 2, 6, "Broken 4", "b4.icc"}};
         std::vector<Row> control = {{1, 2, 6, "Clean 1", "c1.icc"}, {1, 2, 6, "Bad\\001Name", "c2.icc"},
                                     {1, 2, 6, "Clean 3", "c3.icc"}};
-        agent_ = StartSnmpAgent(*dir_,
-                                tableCases(10, fullTable()) + tableCases(20, shortTable) + tableCases(30, broken) +
-                                    tableCases(40, control),
-                                "rocommunity public 127.0.0.1\n", "udp:127.0.0.1:161");
-        ready_ = WaitFor([] {
-            char buffer[kPDEMibBufferSize] = {};
-            pde::DeviceSettings s;
-            s.timeoutMs = 500;
-            return pde::MibGet("127.0.0.1", s, kPDEMibInteger, (kArc + ".20.1.1.1").c_str(), buffer, nullptr) == 0;
-        });
+        return StartSnmpAgent(agentDir,
+                              tableCases(10, fullTable()) + tableCases(20, shortTable) + tableCases(30, broken) +
+                                  tableCases(40, control),
+                              "rocommunity public 127.0.0.1\n", "udp:127.0.0.1:161");
     }
-    static void TearDownTestSuite() {
-        delete agent_;
-        delete dir_;
-        agent_ = nullptr;
-        dir_ = nullptr;
-    }
-    void SetUp() override {
-        if (!dir_) GTEST_SKIP() << "no network namespace (needs root)";
-        ASSERT_TRUE(ready_) << testsupport::readFile(dir_->file("snmpd.log"));
+    static bool AgentAnswers() {
+        char buffer[kPDEMibBufferSize] = {};
+        pde::DeviceSettings s;
+        s.timeoutMs = 500;
+        return pde::MibGet("127.0.0.1", s, kPDEMibInteger, (kArc + ".20.1.1.1").c_str(), buffer, nullptr) == 0;
     }
 
+protected:
     struct Walk {
         bool read;
         uint8_t cancelled;
@@ -116,10 +105,6 @@ protected:
         return cf::Value::dictionary(
             {{"Device", cf::Value::dictionary({{"SNMPTimeout", cf::Value::integer(200)}})}});
     }
-
-    static inline TempDir* dir_ = nullptr;
-    static inline ChildProcess* agent_ = nullptr;
-    static inline bool ready_ = false;
 };
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "StoreSession.h"
-#include "testsupport/Peers.h"
+#include "testsupport/SnmpAgentSuite.h"
 #include "TestSupport.h"
 #include "pde/Device.h"
 #include "zr_paths.h"
@@ -51,28 +51,22 @@ std::string agentCases() {
     return out;
 }
 
-class ProfileManager : public ::testing::Test {
+class ProfileManager : public SnmpAgentSuite<ProfileManager> {
+public:
+    static ChildProcess* StartAgent(const TempDir& agentDir) {
+        return StartSnmpAgent(agentDir, agentCases(), "rocommunity public 127.0.0.1\n", "udp:127.0.0.1:161");
+    }
+    static bool AgentAnswers() {
+        char buffer[kPDEMibBufferSize] = {};
+        pde::DeviceSettings s;
+        s.timeoutMs = 500;
+        return pde::MibGet("127.0.0.1", s, kPDEMibOctetString, (kArc + ".1.0").c_str(), buffer, nullptr) == 0;
+    }
+
 protected:
-    static void SetUpTestSuite() {
-        if (!EnterPrivateNetwork()) return;
-        dir_ = new TempDir;
-        agent_ = StartSnmpAgent(*dir_, agentCases(), "rocommunity public 127.0.0.1\n", "udp:127.0.0.1:161");
-        ready_ = WaitFor([] {
-            char buffer[kPDEMibBufferSize] = {};
-            pde::DeviceSettings s;
-            s.timeoutMs = 500;
-            return pde::MibGet("127.0.0.1", s, kPDEMibOctetString, (kArc + ".1.0").c_str(), buffer, nullptr) == 0;
-        });
-    }
-    static void TearDownTestSuite() {
-        delete agent_;
-        delete dir_;
-        agent_ = nullptr;
-        dir_ = nullptr;
-    }
     void SetUp() override {
-        if (!dir_) GTEST_SKIP() << "no network namespace (needs root)";
-        ASSERT_TRUE(ready_) << testsupport::readFile(dir_->file("snmpd.log"));
+        SnmpAgentSuite::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         cf::Value rules = cf::Value::dictionary({{"FixedCST", cf::Value::array({
             rule("Condition_002", {"GrayOut_005", "GrayOut_006"}),
             rule("Condition_009", {"LimitFocus_004", "Hint_009"}),
@@ -123,9 +117,6 @@ protected:
 
     testsupport::TempDir home;
     bool ownCustomInfo = true;  // false: the product's own rules
-    static inline TempDir* dir_ = nullptr;
-    static inline ChildProcess* agent_ = nullptr;
-    static inline bool ready_ = false;
 };
 
 bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }

@@ -1,12 +1,16 @@
 // The carbon-copy dialog, the paper type dialog and the carbon-copy PJL value.
-#include "Tray.h"
+#include "CarbonCopyDlg.h"
+#include "PaperTypeDlg.h"
+#include "pde/DialogButtons.h"
 #include "pde/JobTicket.h"
 #include "pde/Localization.h"
 #include "pde/SettingsFiles.h"
 
 namespace {
 
-constexpr int32_t kCopyTrayIds[] = {4101, 4102, 4103, 4104, 4105, 4106, 4110};
+constexpr int32_t kCopyTrayIds[] = {kCarbonCopyTray1CheckBoxID, kCarbonCopyTray2CheckBoxID, kCarbonCopyTray3CheckBoxID,
+                                    kCarbonCopyTray4CheckBoxID, kCarbonCopyTray5CheckBoxID, kCarbonCopyTray6CheckBoxID,
+                                    kCarbonCopyTray7CheckBoxID};
 constexpr const char* kCopyTrayKeys[] = {"CarbonCopyTray1", "CarbonCopyTray2", "CarbonCopyTray3", "CarbonCopyTray4",
                                          "CarbonCopyTray5", "CarbonCopyTray6", "CarbonCopyTray7"};
 
@@ -27,9 +31,11 @@ constexpr ConstraintRule cstDefinitionPaperType2M[] = {
 };
 
 constexpr _SummaryKeyTable kSummaryCarbonCopy1M[] = {
-    {4002, "CarbonCopy1M_Boby", 1},  {4201, "CarbonCopy1M_Order", 0}, {4101, "CarbonCopy1M_Tray1", 0},
-    {4102, "CarbonCopy1M_Tray2", 0}, {4103, "CarbonCopy1M_Tray3", 0}, {4104, "CarbonCopy1M_Tray4", 0},
-    {4105, "CarbonCopy1M_Tray5", 0}, {4106, "CarbonCopy1M_Tray6", 0}, {4110, "CarbonCopy1M_Tray7", 0},
+    {kCarbonCopyBobyEditTextID, "CarbonCopy1M_Boby", 1},   {kCarbonCopyOrderRadioID, "CarbonCopy1M_Order", 0},
+    {kCarbonCopyTray1CheckBoxID, "CarbonCopy1M_Tray1", 0}, {kCarbonCopyTray2CheckBoxID, "CarbonCopy1M_Tray2", 0},
+    {kCarbonCopyTray3CheckBoxID, "CarbonCopy1M_Tray3", 0}, {kCarbonCopyTray4CheckBoxID, "CarbonCopy1M_Tray4", 0},
+    {kCarbonCopyTray5CheckBoxID, "CarbonCopy1M_Tray5", 0}, {kCarbonCopyTray6CheckBoxID, "CarbonCopy1M_Tray6", 0},
+    {kCarbonCopyTray7CheckBoxID, "CarbonCopy1M_Tray7", 0},
     {0, nullptr, 0},
 };
 
@@ -42,34 +48,35 @@ bool userFlag(ZRSession session, const char* key) {
 
 void CarbonCopyDlg1M::CMMakeCTLtable() {
     const ControlTableEntry table[] = {
-        {4001, oBobyLabelText, kControlKindStaticText, nullptr},
-        {4002, oBobyEditText, kControlKindEditText, "CarbonCopyBoby"},
-        {4003, oHintIcon, kControlKindIcon, nullptr},
-        {4004, oHintText, kControlKindStaticText, "CarbonCopyHintMessage"},
-        {4107, oTrayGroupTitle, kControlKindStaticText, nullptr},
-        {4100, oTrayGroup, kControlKindGroupBox, nullptr},
-        {4101, oTray1CheckBox, kControlKindCheckBox, "CarbonCopyTray1"},
-        {4102, oTray2CheckBox, kControlKindCheckBox, "CarbonCopyTray2"},
-        {4103, oTray3CheckBox, kControlKindCheckBox, "CarbonCopyTray3"},
-        {4104, oTray4CheckBox, kControlKindCheckBox, "CarbonCopyTray4"},
-        {4105, oTray5CheckBox, kControlKindCheckBox, "CarbonCopyTray5"},
-        {4106, oTray6CheckBox, kControlKindCheckBox, "CarbonCopyTray6"},
-        {4110, oTray7CheckBox, kControlKindCheckBox, "CarbonCopyTray7"},
-        {4202, oOrderGroupTitle, kControlKindStaticText, nullptr},
-        {4200, oOrderGroup, kControlKindGroupBox, nullptr},
-        {4201, oOrderRadio, kControlKindRadioGroup, "CarbonCopyOrder"},
-        {4300, oConfigGroup, kControlKindGroupBox, nullptr},
-        {4301, oSaveConfigCheckBox, kControlKindCheckBox, "CarbonCopySaveSettings"},
-        {4302, oSetDefaultIcon, kControlKindIcon, nullptr},
-        {4303, oDoNotShowDialogCheckBox, kControlKindCheckBox, "CarbonCopyDoNotShowDialog"},
-        {4504, oHelpButton, kControlKindRoundButton, nullptr},
-        {4503, oResetButton, kControlKindPushButton, nullptr},
-        {4502, oCancelButton, kControlKindPushButton, nullptr},
-        {4501, oOKButton, kControlKindPushButton, nullptr},
+        {kCarbonCopyBobyLabelTextID, oBobyLabelText, kControlKindStaticText, nullptr},
+        {kCarbonCopyBobyEditTextID, oBobyEditText, kControlKindEditText, "CarbonCopyBoby"},
+        {kCarbonCopyHintIconID, oHintIcon, kControlKindIcon, nullptr},
+        {kCarbonCopyHintTextID, oHintText, kControlKindStaticText, "CarbonCopyHintMessage"},
+        {kCarbonCopyTrayGroupTitleID, oTrayGroupTitle, kControlKindStaticText, nullptr},
+        {kCarbonCopyTrayGroupID, oTrayGroup, kControlKindGroupBox, nullptr},
+        {kCarbonCopyTray1CheckBoxID, oTray1CheckBox, kControlKindCheckBox, "CarbonCopyTray1"},
+        {kCarbonCopyTray2CheckBoxID, oTray2CheckBox, kControlKindCheckBox, "CarbonCopyTray2"},
+        {kCarbonCopyTray3CheckBoxID, oTray3CheckBox, kControlKindCheckBox, "CarbonCopyTray3"},
+        {kCarbonCopyTray4CheckBoxID, oTray4CheckBox, kControlKindCheckBox, "CarbonCopyTray4"},
+        {kCarbonCopyTray5CheckBoxID, oTray5CheckBox, kControlKindCheckBox, "CarbonCopyTray5"},
+        {kCarbonCopyTray6CheckBoxID, oTray6CheckBox, kControlKindCheckBox, "CarbonCopyTray6"},
+        {kCarbonCopyTray7CheckBoxID, oTray7CheckBox, kControlKindCheckBox, "CarbonCopyTray7"},
+        {kCarbonCopyOrderGroupTitleID, oOrderGroupTitle, kControlKindStaticText, nullptr},
+        {kCarbonCopyOrderGroupID, oOrderGroup, kControlKindGroupBox, nullptr},
+        {kCarbonCopyOrderRadioID, oOrderRadio, kControlKindRadioGroup, "CarbonCopyOrder"},
+        {kCarbonCopyConfigGroupID, oConfigGroup, kControlKindGroupBox, nullptr},
+        {kCarbonCopySaveConfigCheckBoxID, oSaveConfigCheckBox, kControlKindCheckBox, "CarbonCopySaveSettings"},
+        {kCarbonCopySetDefaultIconID, oSetDefaultIcon, kControlKindIcon, nullptr},
+        {kCarbonCopyDoNotShowDialogCheckBoxID, oDoNotShowDialogCheckBox, kControlKindCheckBox,
+         "CarbonCopyDoNotShowDialog"},
+        {kCarbonCopyHelpButtonID, oHelpButton, kControlKindRoundButton, nullptr},
+        {kCarbonCopyResetButtonID, oResetButton, kControlKindPushButton, nullptr},
+        {kCarbonCopyCancelButtonID, oCancelButton, kControlKindPushButton, nullptr},
+        {kCarbonCopyOKButtonID, oOKButton, kControlKindPushButton, nullptr},
         {0, nullptr, 0, nullptr},
     };
-    mCTLtableRef = SpInitControls(table, 4501, 4502);
-    PDEControlDataSetHiddenByTblID(mCTLtableRef, 4504, true);
+    mCTLtableRef = SpInitControls(table, kCarbonCopyOKButtonID, kCarbonCopyCancelButtonID);
+    PDEControlDataSetHiddenByTblID(mCTLtableRef, kCarbonCopyHelpButtonID, true);
 }
 
 void CarbonCopyDlg1M::CMInitialize(void* context) { mPluginContext = static_cast<_TrayPluginContextBlock*>(context); }
@@ -77,7 +84,7 @@ void CarbonCopyDlg1M::CMInitialize(void* context) { mPluginContext = static_cast
 void CarbonCopyDlg1M::mSetCurrentTray() {
     ZRSession session = mPluginContext ? mPluginContext->ZRSession : nullptr;
     cf::Value tray = CoreJobTicketGetPpdAliasArgument("ZRInputSlot", session);
-    PDEControlDataRef field = PDEControlDataGetByID(mCTLtableRef, 4002);
+    PDEControlDataRef field = PDEControlDataGetByID(mCTLtableRef, kCarbonCopyBobyEditTextID);
     if (field && !tray.isNull()) PDEControlDataSetStringValue(field, tray);
 }
 
@@ -91,43 +98,36 @@ bool CarbonCopyDlg1M::mIsCarbonCopyTrayDeselectAll() {
 
 void CarbonCopyDlg1M::CMWillShow() {
     mSetCurrentTray();
-    if (PDEControlDataRef icon = PDEControlDataGetByID(mCTLtableRef, 4003))
+    if (PDEControlDataRef icon = PDEControlDataGetByID(mCTLtableRef, kCarbonCopyHintIconID))
         PDEControlDataSetIcon(icon, GetIconRefArgument("Hint", nullptr, nullptr, FourCharCode("ICNC")));
-    if (PDEControlDataRef hint = PDEControlDataGetByID(mCTLtableRef, 4004))
+    if (PDEControlDataRef hint = PDEControlDataGetByID(mCTLtableRef, kCarbonCopyHintTextID))
         PDEControlDataSetStringValue(hint, SpLocalizedString(cf::Value::string("CarbonCopy1M_HintMessage")));
 }
 
 void CarbonCopyDlg1M::CMActEvent(pde::Control*, int32_t controlID, bool*) {
-    switch (controlID) {
-    case 4501:
-        if (mIsCarbonCopyTrayDeselectAll())
-            SpShowAlertAndSetAppDelegate(cf::Value(), SpLocalizedString(cf::Value::string("CarbonCopy1M_AllTrayOffAlert")),
-                                         cf::Value());
-        else
-            SpCloseWindow(true);
-        break;
-    case 4502:
-        SpCloseWindow(false);
-        break;
-    case 4503:
-        SpSetDefault();
-        mSetCurrentTray();
-        break;
-    default:
-        break;
-    }
+    const pde::DialogButtonIDs buttons{kCarbonCopyOKButtonID, kCarbonCopyCancelButtonID, kCarbonCopyResetButtonID};
+    if (!pde::ActOnDialogButton(*this, controlID, buttons, [this] { return someCopyTrayChosen(); })) return;
+    if (controlID == kCarbonCopyResetButtonID) mSetCurrentTray();
+}
+
+// OK closes only with a copy tray chosen; without one the user is told and the dialog stays.
+bool CarbonCopyDlg1M::someCopyTrayChosen() {
+    if (!mIsCarbonCopyTrayDeselectAll()) return true;
+    SpShowAlertAndSetAppDelegate(cf::Value(), SpLocalizedString(cf::Value::string("CarbonCopy1M_AllTrayOffAlert")),
+                                 cf::Value());
+    return false;
 }
 
 // The paper source line shows the job's source, not the field's stored text.
 void CarbonCopyDlg1M::CMSummary(const _SummaryKeyTable& row, cf::MutableArray*, cf::MutableArray* values, bool) {
-    if (row.controlID != 4002 || !values || values->count() == 0) return;
+    if (row.controlID != kCarbonCopyBobyEditTextID || !values || values->count() == 0) return;
     cf::Value tray = CoreJobTicketGetPpdAliasArgument("ZRInputSlot", mPluginContext ? mPluginContext->ZRSession : nullptr);
     if (tray.isNull()) return;
     values->set(values->count() - 1, tray);
 }
 
 bool CarbonCopyDlg1M::CMIsSavePreference(uint8_t*) {
-    PDEControlDataRef box = PDEControlDataGetByID(mCTLtableRef, 4301);
+    PDEControlDataRef box = PDEControlDataGetByID(mCTLtableRef, kCarbonCopySaveConfigCheckBoxID);
     return box && PDEControlDataGetIntValue(box, 0) == 1;
 }
 
@@ -136,8 +136,8 @@ bool CarbonCopyDlg1M::CMIsLoadPreference(PMPrintSettings) {
 }
 
 void CarbonCopyDlg1M::CMSetSaveControlID(int32_t* saveControlID, int32_t* dontShowControlID) {
-    if (saveControlID) *saveControlID = 4301;
-    if (dontShowControlID) *dontShowControlID = 4303;
+    if (saveControlID) *saveControlID = kCarbonCopySaveConfigCheckBoxID;
+    if (dontShowControlID) *dontShowControlID = kCarbonCopyDoNotShowDialogCheckBoxID;
 }
 
 int32_t CarbonCopyDlg1M::CMSaveValues(PMPrintSettings, int32_t) { return 0; }
@@ -149,31 +149,31 @@ const _SummaryKeyTable* CarbonCopyDlg1M::CMSummaryTable() { return kSummaryCarbo
 
 void PaperTypeDlg2M::CMMakeCTLtable() {
     const ControlTableEntry table[] = {
-        {3003, oPopPaperType, kControlKindPopupButton, "MediaType"},
-        {3005, oPopColor, kControlKindPopupButton, "ZRMediaColor"},
-        {3006, oBtnPrePunched, kControlKindCheckBox, "Prepunched"},
-        {3008, oPopWeight, kControlKindPopupButton, "ZRMediaWeight"},
-        {3001, oTxtTitle, kControlKindStaticText, nullptr},
-        {3002, oTxtPaperTypeTitle, kControlKindStaticText, nullptr},
-        {3004, oTxtColorTitle, kControlKindStaticText, nullptr},
-        {3007, oTxtWeightTitle, kControlKindStaticText, nullptr},
-        {3101, oBtnOK, kControlKindPushButton, nullptr},
-        {3102, oBtnCancel, kControlKindPushButton, nullptr},
-        {3103, oBtnDefault, kControlKindPushButton, nullptr},
-        {3104, oBtnHelp, kControlKindPushButton, nullptr},
+        {kPaperTypePaperTypePopupID, oPopPaperType, kControlKindPopupButton, "MediaType"},
+        {kPaperTypeColorPopupID, oPopColor, kControlKindPopupButton, "ZRMediaColor"},
+        {kPaperTypePrePunchedID, oBtnPrePunched, kControlKindCheckBox, "Prepunched"},
+        {kPaperTypeWeightPopupID, oPopWeight, kControlKindPopupButton, "ZRMediaWeight"},
+        {kPaperTypeTitleID, oTxtTitle, kControlKindStaticText, nullptr},
+        {kPaperTypePaperTypeTitleID, oTxtPaperTypeTitle, kControlKindStaticText, nullptr},
+        {kPaperTypeColorTitleID, oTxtColorTitle, kControlKindStaticText, nullptr},
+        {kPaperTypeWeightTitleID, oTxtWeightTitle, kControlKindStaticText, nullptr},
+        {kPaperTypeOKButtonID, oBtnOK, kControlKindPushButton, nullptr},
+        {kPaperTypeCancelButtonID, oBtnCancel, kControlKindPushButton, nullptr},
+        {kPaperTypeDefaultButtonID, oBtnDefault, kControlKindPushButton, nullptr},
+        {kPaperTypeHelpButtonID, oBtnHelp, kControlKindPushButton, nullptr},
         {0, nullptr, 0, nullptr},
     };
-    PDEControlTableRef ref = SpInitControls(table, 3101, 3102);
-    PDEControlDataSetHiddenByTblID(ref, 3104, true);
+    PDEControlTableRef ref = SpInitControls(table, kPaperTypeOKButtonID, kPaperTypeCancelButtonID);
+    PDEControlDataSetHiddenByTblID(ref, kPaperTypeHelpButtonID, true);
     // The pictures are not part of the table; they stay out of sight.
     for (pde::Control* picture : {oImgPaperType.get(), oImgPaperTypeTitle.get(), oImgColor.get(), oImgColorTitle.get(),
                                   oImgWeight.get(), oImgWeightTitle.get()})
         if (picture) picture->hidden = true;
 }
 
+// Its default button does nothing.
 void PaperTypeDlg2M::CMActEvent(pde::Control*, int32_t controlID, bool*) {
-    if (controlID == 3101) SpCloseWindow(true);
-    if (controlID == 3102) SpCloseWindow(false);
+    pde::ActOnDialogButton(*this, controlID, {kPaperTypeOKButtonID, kPaperTypeCancelButtonID});
 }
 
 bool PaperTypeDlg2M::CMIsPlistConstraint() { return false; }

@@ -1,7 +1,7 @@
 // At Print: may the job's paper type be used with its paper size and tray?
 #include <strings.h>
 
-#include "Tray.h"
+#include "TrayPane.h"
 #include "TrayFramework.h"
 #include "pde/Alerts.h"
 #include "pde/JobTicket.h"
@@ -57,7 +57,7 @@ int32_t TrayMain1M::mTrayMainCheckAlertMediaType() {
     if (!supported) {
         if (!paperName.empty()) conditions.push_back({"PageSize", paperName});
     } else if (PPDUIOptionGetItemCount(supported.get()) > 0) {
-        PDEControlDataRef sizeControl = control(1100);
+        PDEControlDataRef sizeControl = control(kTrayMainSupportPSizePopupID);
         std::string shown = sizeControl ? text(PDEControlDataGetPPDValueString(s, sizeControl, 0)) : std::string();
         if (shown == "Off") {
             if (!paperName.empty()) conditions.push_back({"PageSize", paperName});

@@ -1,4 +1,4 @@
-#include "Tray.h"
+#include "TrayDetailView.h"
 #include "pde/SettingsFiles.h"
 #include "pde/Text.h"
 

@@ -2,9 +2,10 @@
 // per-tray dialog: its controls, and the warning mark of each tray.
 #include <strings.h>
 
+#include <cstdio>
 #include <cstring>
 
-#include "Tray.h"
+#include "tray/TrayRules.h"
 #include "pde/JobTicket.h"
 #include "pde/Localization.h"
 
@@ -12,6 +13,11 @@ namespace {
 
 std::string fieldText(const char (&field)[kConstraintTextLength]) {
     return std::string(field, strnlen(field, kConstraintTextLength));
+}
+
+// A text of a remembered selection, which a caller may have filled to the last byte.
+std::string recordText(const char (&field)[kTrayPpdSelectionTextSize]) {
+    return std::string(field, strnlen(field, kTrayPpdSelectionTextSize));
 }
 
 // Keys whose values come from the selected tray.
@@ -331,4 +337,29 @@ void TrayListMarkTrays(PDEControlTableRef table, ZRSession session, _TrayPluginC
         }
     }
     context->selectedItem = selected;
+}
+
+cf::Value cfTrayGetPpdSelectionArgument(const std::string& keyword, std::vector<TrayPpdSelection>* cache,
+                                        ZRSession session) {
+    if (keyword.empty() || keyword.size() >= kTrayPpdSelectionTextSize) return {};
+    for (size_t i = 0; cache && i < cache->size(); ++i) {
+        const TrayPpdSelection& entry = (*cache)[i];
+        const std::string selection = recordText(entry.selection);
+        if (recordText(entry.keyword) == keyword && !selection.empty()) return cf::Value::string(selection);
+    }
+    PPDReference ppd;
+    if (GetPPDReference(session, &ppd, 0) != 0 || !ppd) return {};
+    _PPDUIOption option;
+    if (!SetupPPDUIOption(&option, ppd, keyword.c_str(), session)) return {};
+    cf::Value selection = PPDUIOptionIndexToKey(&option, option.defaultIndex);
+    ClearPPDUIOption(&option);
+    const std::string* text = selection.asString();
+    if (!text || text->empty()) return {};
+    if (cache && text->size() < kTrayPpdSelectionTextSize) {
+        TrayPpdSelection entry{};
+        std::snprintf(entry.keyword, sizeof entry.keyword, "%s", keyword.c_str());
+        std::snprintf(entry.selection, sizeof entry.selection, "%s", text->c_str());
+        cache->insert(cache->begin(), entry);  // the newest in front
+    }
+    return selection;
 }

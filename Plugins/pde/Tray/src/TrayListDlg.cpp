@@ -2,9 +2,10 @@
 #include <chrono>
 #include <thread>
 
-#include "Tray.h"
+#include "TrayListDlg.h"
 #include "TrayFramework.h"
 #include "pde/Device.h"
+#include "pde/DialogButtons.h"
 #include "pde/JobTicket.h"
 #include "pde/SettingsFiles.h"
 
@@ -43,7 +44,7 @@ void TrayListDlg1M::restore(const TrayOptionsBackup& from) {
 }
 
 void TrayListDlg1M::showTrayInControls(int64_t index) {
-    if (PDEControlDataRef popup = PDEControlDataGetByID(mCTLtableRef, 3012))
+    if (PDEControlDataRef popup = PDEControlDataGetByID(mCTLtableRef, kTrayListPaperTypePopupID))
         PDEControlDataSetIntValue(popup, TrUtilGetTrayIndex(mTrayContext, index, kTrPropType), 0);
 }
 
@@ -61,26 +62,26 @@ void TrayListDlg1M::takeChoice(int32_t controlID, uint32_t code) {
 
 void TrayListDlg1M::CMMakeCTLtable() {
     const ControlTableEntry table[] = {
-        {3000, oMainList.get(), kControlKindDataBrowser, nullptr},
-        {3001, oTrayTitle, kControlKindStaticText, nullptr},
-        {3002, oTrayGroup, kControlKindGroupBox, nullptr},
-        {3011, oPaperTypeTitle, kControlKindStaticText, nullptr},
-        {3012, oPaperTypePopup, kControlKindPopupButton, "MediaType"},
-        {3003, oGatherInfoButton, kControlKindPushButton, nullptr},
-        {3004, oSaveSettingCBox, kControlKindCheckBox, "TrayListSaveConfig"},
-        {3013, oHintText, kControlKindStaticText, nullptr},
-        {3014, oHintIcon, kControlKindIcon, nullptr},
-        {3101, oOKButton, kControlKindPushButton, nullptr},
-        {3102, oCancelButton, kControlKindPushButton, nullptr},
-        {3103, oResetButton, kControlKindPushButton, nullptr},
-        {3104, oHelpButton, kControlKindPushButton, nullptr},
-        {3511, oPaperTypeTitleIcon, kControlKindIcon, nullptr},
-        {3512, oPaperTypePopupIcon, kControlKindIcon, nullptr},
+        {kTrayListMainListID, oMainList.get(), kControlKindDataBrowser, nullptr},
+        {kTrayListTrayTitleID, oTrayTitle, kControlKindStaticText, nullptr},
+        {kTrayListTrayGroupID, oTrayGroup, kControlKindGroupBox, nullptr},
+        {kTrayListPaperTypeTitleID, oPaperTypeTitle, kControlKindStaticText, nullptr},
+        {kTrayListPaperTypePopupID, oPaperTypePopup, kControlKindPopupButton, "MediaType"},
+        {kTrayListGatherInfoButtonID, oGatherInfoButton, kControlKindPushButton, nullptr},
+        {kTrayListSaveSettingCBoxID, oSaveSettingCBox, kControlKindCheckBox, "TrayListSaveConfig"},
+        {kTrayListHintTextID, oHintText, kControlKindStaticText, nullptr},
+        {kTrayListHintIconID, oHintIcon, kControlKindIcon, nullptr},
+        {kTrayListOKButtonID, oOKButton, kControlKindPushButton, nullptr},
+        {kTrayListCancelButtonID, oCancelButton, kControlKindPushButton, nullptr},
+        {kTrayListResetButtonID, oResetButton, kControlKindPushButton, nullptr},
+        {kTrayListHelpButtonID, oHelpButton, kControlKindPushButton, nullptr},
+        {kTrayListPaperTypeTitleIconID, oPaperTypeTitleIcon, kControlKindIcon, nullptr},
+        {kTrayListPaperTypePopupIconID, oPaperTypePopupIcon, kControlKindIcon, nullptr},
         {0, nullptr, 0, nullptr},
     };
-    mCTLtableRef = SpInitControls(table, 3101, 3102);
-    PDEControlDataSetHiddenByTblID(mCTLtableRef, 3104, true);
-    if (PDEControlDataRef box = PDEControlDataGetByID(mCTLtableRef, 3004))
+    mCTLtableRef = SpInitControls(table, kTrayListOKButtonID, kTrayListCancelButtonID);
+    PDEControlDataSetHiddenByTblID(mCTLtableRef, kTrayListHelpButtonID, true);
+    if (PDEControlDataRef box = PDEControlDataGetByID(mCTLtableRef, kTrayListSaveSettingCBoxID))
         mDefSaveSettingCheckBox = PDEControlDataDefValue(box);
 }
 
@@ -98,7 +99,7 @@ void TrayListDlg1M::CMWillShow() {
     backup(&mTrayContextBK);
     if (oMainList) oMainList->reloadData();  // the rows must stand before one is selected
     SelectTray(0);
-    if (PDEControlDataRef box = PDEControlDataGetByID(mCTLtableRef, 3004))
+    if (PDEControlDataRef box = PDEControlDataGetByID(mCTLtableRef, kTrayListSaveSettingCBoxID))
         PDEControlDataSetIntValue(box, mTrayContext && mTrayContext->saveToPlist ? 1 : 0, 0);
     // Taken at every showing, so that Cancel leaves the names as this showing found them.
     mTmpConvDict = CreateJobTicketConvertDictionary(session());
@@ -109,7 +110,7 @@ void TrayListDlg1M::CMWillShow() {
 }
 
 void TrayListDlg1M::CMPostUIUpdate() {
-    PDEControlDataRef button = PDEControlDataGetByID(mCTLtableRef, 3003);
+    PDEControlDataRef button = PDEControlDataGetByID(mCTLtableRef, kTrayListGatherInfoButtonID);
     if (!button) return;
     bool writable = IsUserPListWritable(PDECoreGetPPDProductNameArgument(session()), PDECoreGetPrintQueueNameArgument(session()));
     PDEControlDataSetEnabled(button, mibConnected && writable);
@@ -161,55 +162,61 @@ void TrayListDlg1M::tableViewSelectionDidChange(pde::TableView* table) {
 }
 
 void TrayListDlg1M::CMActEvent(pde::Control*, int32_t controlID, bool* outDoUpdate) {
+    // Reset is the trays' own: the framework's defaults of the controls are not it.
+    if (pde::ActOnDialogButton(*this, controlID, {kTrayListOKButtonID, kTrayListCancelButtonID},
+                               [this] { return keepOnOK(); }, [this] { restoreOnCancel(); }))
+        return;
     switch (controlID) {
-    case 3000:
+    case kTrayListMainListID:
         // The selection's own notice has run the update pass.
         if (outDoUpdate) *outDoUpdate = false;
         break;
-    case 3012:
-        takeChoice(3012, kTrPropType);
+    case kTrayListPaperTypePopupID:
+        takeChoice(kTrayListPaperTypePopupID, kTrPropType);
         break;
-    case 3003:
+    case kTrayListGatherInfoButtonID:
         mEventGatherInfoButton();
         break;
-    case 3101: {
-        PDEControlDataRef box = PDEControlDataGetByID(mCTLtableRef, 3004);
-        if (mTrayContext && box) mTrayContext->saveToPlist = PDEControlDataGetIntValue(box, 1) == 1;
-        SpCloseWindow(true);
-        SelectTray(0);
+    case kTrayListResetButtonID:
+        resetTrays();
         break;
-    }
-    case 3102: {
-        restore(mTrayContextBK);
-        pde::SettingsFileLock lock(session());  // read, change and replace as one step
-        if (ZRSettingsOwner user = CreateUserPlistZRDictionaryArgument(session())) {
-            // The names a read of this showing brought go again: MIBCustom and the
-            // conversion are what the showing found.
-            if (mFoundMIBCustom.isNull()) user->remove("MIBCustom");
-            else user->set("MIBCustom", mFoundMIBCustom);
-            WriteUserPlistZRDictionaryArgument(session(), user.get());
-            if (PDECoreContext* core = ZRPDECoreGetContextArgument(session())) core->convertDictionary = mTmpConvDict;
-            TrUtilRefreshSpecs(mTrayContext, session(), traySection(session()));
-            SpCTLRefreshPPDAndPopup(3012);
-            if (oMainList) oMainList->reloadData();
-        }
-        SpCloseWindow(false);
-        SelectTray(0);
-        break;
-    }
-    case 3103: {
-        TrUtilResetContext(mTrayContext, true);
-        // The box's default is the product's, which the reset has just given back; the nib's
-        // own default stands only without a model.
-        if (PDEControlDataRef box = PDEControlDataGetByID(mCTLtableRef, 3004))
-            PDEControlDataSetIntValue(box, mTrayContext ? (mTrayContext->saveToPlist ? 1 : 0) : mDefSaveSettingCheckBox, 0);
-        if (oMainList) oMainList->reloadData();
-        SelectTrayCurrent();
-        break;
-    }
     default:
         break;
     }
+}
+
+bool TrayListDlg1M::keepOnOK() {
+    PDEControlDataRef box = PDEControlDataGetByID(mCTLtableRef, kTrayListSaveSettingCBoxID);
+    if (mTrayContext && box) mTrayContext->saveToPlist = PDEControlDataGetIntValue(box, 1) == 1;
+    SelectTray(0);
+    return true;
+}
+
+void TrayListDlg1M::restoreOnCancel() {
+    restore(mTrayContextBK);
+    pde::SettingsFileLock lock(session());  // read, change and replace as one step
+    if (ZRSettingsOwner user = CreateUserPlistZRDictionaryArgument(session())) {
+        // The names a read of this showing brought go again: MIBCustom and the
+        // conversion are what the showing found.
+        if (mFoundMIBCustom.isNull()) user->remove("MIBCustom");
+        else user->set("MIBCustom", mFoundMIBCustom);
+        WriteUserPlistZRDictionaryArgument(session(), user.get());
+        if (PDECoreContext* core = ZRPDECoreGetContextArgument(session())) core->convertDictionary = mTmpConvDict;
+        TrUtilRefreshSpecs(mTrayContext, session(), traySection(session()));
+        SpCTLRefreshPPDAndPopup(kTrayListPaperTypePopupID);
+        if (oMainList) oMainList->reloadData();
+    }
+    SelectTray(0);
+}
+
+void TrayListDlg1M::resetTrays() {
+    TrUtilResetContext(mTrayContext, true);
+    // The box's default is the product's, which the reset has just given back; the nib's
+    // own default stands only without a model.
+    if (PDEControlDataRef box = PDEControlDataGetByID(mCTLtableRef, kTrayListSaveSettingCBoxID))
+        PDEControlDataSetIntValue(box, mTrayContext ? (mTrayContext->saveToPlist ? 1 : 0) : mDefSaveSettingCheckBox, 0);
+    if (oMainList) oMainList->reloadData();
+    SelectTrayCurrent();
 }
 
 void TrayListDlg1M::CMSetHintInfo(pde::Control** hintText, pde::Control** hintIcon) {
@@ -218,7 +225,7 @@ void TrayListDlg1M::CMSetHintInfo(pde::Control** hintText, pde::Control** hintIc
 }
 
 void TrayListDlg1M::CMSetSaveControlID(int32_t* saveControlID, int32_t*) {
-    if (saveControlID) *saveControlID = 3004;
+    if (saveControlID) *saveControlID = kTrayListSaveSettingCBoxID;
 }
 
 bool TrayListDlg1M::CMIsPPDConstraint() { return false; }
@@ -320,7 +327,7 @@ void TrayListDlg1M::mEventGatherInfoButton() {
 
 void TrayListDlg1M::refreshAfterRead() {
     TrUtilRefreshSpecs(mTrayContext, session(), traySection(session()));
-    SpCTLRefreshPPDAndPopup(3012);
+    SpCTLRefreshPPDAndPopup(kTrayListPaperTypePopupID);
     if (oMainList) oMainList->reloadData();
     SelectTrayCurrent();
 }

@@ -1,5 +1,5 @@
 // Variant 2M of the per-tray dialog: paper type, colour, pre-punched and weight.
-#include "Tray.h"
+#include "TrayListDlg.h"
 
 namespace {
 constexpr ConstraintRule cstDefinitionTrayList2M[] = {
@@ -14,38 +14,39 @@ std::vector<TrOption TrListItem::*> TrayListDlg2M::editedOptions() const {
 
 void TrayListDlg2M::CMMakeCTLtable() {
     const ControlTableEntry table[] = {
-        {3000, oMainList.get(), kControlKindDataBrowser, nullptr},
-        {3001, oTrayTitle, kControlKindStaticText, nullptr},
-        {3002, oTrayGroup, kControlKindGroupBox, nullptr},
-        {3011, oPaperTypeTitle, kControlKindStaticText, nullptr},
-        {3012, oPaperTypePopup, kControlKindPopupButton, "MediaType"},
-        {3014, oColorPopup, kControlKindPopupButton, "ZRMediaColor"},
-        {3015, oPrePunchedCBox, kControlKindCheckBox, "Prepunched"},
-        {3017, oWeightPopup, kControlKindPopupButton, "ZRMediaWeight"},
-        {3003, oGatherInfoButton, kControlKindPushButton, nullptr},
-        {3004, oSaveSettingCBox, kControlKindCheckBox, "TrayListSaveConfig"},
-        {3101, oOKButton, kControlKindPushButton, nullptr},
-        {3102, oCancelButton, kControlKindPushButton, nullptr},
-        {3103, oResetButton, kControlKindPushButton, nullptr},
-        {3104, oHelpButton, kControlKindPushButton, nullptr},
-        {3511, oPaperTypeTitleIcon, kControlKindIcon, nullptr},
-        {3512, oPaperTypePopupIcon, kControlKindIcon, nullptr},
+        {kTrayListMainListID, oMainList.get(), kControlKindDataBrowser, nullptr},
+        {kTrayListTrayTitleID, oTrayTitle, kControlKindStaticText, nullptr},
+        {kTrayListTrayGroupID, oTrayGroup, kControlKindGroupBox, nullptr},
+        {kTrayListPaperTypeTitleID, oPaperTypeTitle, kControlKindStaticText, nullptr},
+        {kTrayListPaperTypePopupID, oPaperTypePopup, kControlKindPopupButton, "MediaType"},
+        {kTrayListColorPopupID, oColorPopup, kControlKindPopupButton, "ZRMediaColor"},
+        {kTrayListPrePunchedCBoxID, oPrePunchedCBox, kControlKindCheckBox, "Prepunched"},
+        {kTrayListWeightPopupID, oWeightPopup, kControlKindPopupButton, "ZRMediaWeight"},
+        {kTrayListGatherInfoButtonID, oGatherInfoButton, kControlKindPushButton, nullptr},
+        {kTrayListSaveSettingCBoxID, oSaveSettingCBox, kControlKindCheckBox, "TrayListSaveConfig"},
+        {kTrayListOKButtonID, oOKButton, kControlKindPushButton, nullptr},
+        {kTrayListCancelButtonID, oCancelButton, kControlKindPushButton, nullptr},
+        {kTrayListResetButtonID, oResetButton, kControlKindPushButton, nullptr},
+        {kTrayListHelpButtonID, oHelpButton, kControlKindPushButton, nullptr},
+        {kTrayListPaperTypeTitleIconID, oPaperTypeTitleIcon, kControlKindIcon, nullptr},
+        {kTrayListPaperTypePopupIconID, oPaperTypePopupIcon, kControlKindIcon, nullptr},
         {0, nullptr, 0, nullptr},
     };
-    mCTLtableRef = SpInitControls(table, 3101, 3102);
-    PDEControlDataSetHiddenByTblID(mCTLtableRef, 3104, true);
-    PDEControlDataSetHiddenByTblID(mCTLtableRef, 3511, true);
-    PDEControlDataSetHiddenByTblID(mCTLtableRef, 3512, true);
+    mCTLtableRef = SpInitControls(table, kTrayListOKButtonID, kTrayListCancelButtonID);
+    PDEControlDataSetHiddenByTblID(mCTLtableRef, kTrayListHelpButtonID, true);
+    PDEControlDataSetHiddenByTblID(mCTLtableRef, kTrayListPaperTypeTitleIconID, true);
+    PDEControlDataSetHiddenByTblID(mCTLtableRef, kTrayListPaperTypePopupIconID, true);
     for (pde::Control* icon : {oPrePunchedCBoxIcon.get(), oColorTitleIcon.get(), oColorPopupIcon.get(),
                                oWeightTitleIcon.get(), oWeightPopupIcon.get()})
         if (icon) icon->hidden = true;
-    if (PDEControlDataRef box = PDEControlDataGetByID(mCTLtableRef, 3004))
+    if (PDEControlDataRef box = PDEControlDataGetByID(mCTLtableRef, kTrayListSaveSettingCBoxID))
         mDefSaveSettingCheckBox = PDEControlDataDefValue(box);
 }
 
 void TrayListDlg2M::showTrayInControls(int64_t index) {
     TrayListDlg1M::showTrayInControls(index);
-    const std::pair<int32_t, uint32_t> controls[] = {{3014, kTrPropColor}, {3015, kTrPropPunch}, {3017, kTrPropWeight}};
+    const std::pair<int32_t, uint32_t> controls[] = {
+        {kTrayListColorPopupID, kTrPropColor}, {kTrayListPrePunchedCBoxID, kTrPropPunch}, {kTrayListWeightPopupID, kTrPropWeight}};
     for (const auto& [id, code] : controls)
         if (PDEControlDataRef d = PDEControlDataGetByID(mCTLtableRef, id))
             PDEControlDataSetIntValue(d, TrUtilGetTrayIndex(mTrayContext, index, code), 0);
@@ -53,20 +54,20 @@ void TrayListDlg2M::showTrayInControls(int64_t index) {
 
 void TrayListDlg2M::CMActEvent(pde::Control* sender, int32_t controlID, bool* outDoUpdate) {
     switch (controlID) {
-    case 3000:
+    case kTrayListMainListID:
         break;  // the selection's own notice follows the tray; the update pass runs
-    case 3012:
-        takeChoice(3012, kTrPropType);
+    case kTrayListPaperTypePopupID:
+        takeChoice(kTrayListPaperTypePopupID, kTrPropType);
         if (outDoUpdate) *outDoUpdate = false;
         break;
-    case 3014:
-        takeChoice(3014, kTrPropColor);
+    case kTrayListColorPopupID:
+        takeChoice(kTrayListColorPopupID, kTrPropColor);
         break;
-    case 3015:
-        takeChoice(3015, kTrPropPunch);
+    case kTrayListPrePunchedCBoxID:
+        takeChoice(kTrayListPrePunchedCBoxID, kTrPropPunch);
         break;
-    case 3017:
-        takeChoice(3017, kTrPropWeight);
+    case kTrayListWeightPopupID:
+        takeChoice(kTrayListWeightPopupID, kTrPropWeight);
         break;
     default:
         TrayListDlg1M::CMActEvent(sender, controlID, outDoUpdate);
@@ -74,7 +75,7 @@ void TrayListDlg2M::CMActEvent(pde::Control* sender, int32_t controlID, bool* ou
     }
 }
 
-// Its 3014 is the colour pop-up; the variant has no hint controls.
+// The hint icon's ID is the colour pop-up here; the variant has no hint controls.
 void TrayListDlg2M::CMSetHintInfo(pde::Control**, pde::Control**) {}
 
 const ConstraintRule* TrayListDlg2M::CMCstTableSOLID() { return cstDefinitionTrayList2M; }

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <mutex>
 
-#include "TrayModel.h"
+#include "tray/TrayModel.h"
 #include "pde/Device.h"
 
 namespace {

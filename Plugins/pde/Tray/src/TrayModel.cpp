@@ -1,4 +1,4 @@
-#include "TrayModel.h"
+#include "tray/TrayModel.h"
 
 #include <cstdio>
 

@@ -1,76 +1,92 @@
 #include <strings.h>
 
-#include "Tray.h"
+#include "TrayPane.h"
+#include "CarbonCopyDlg.h"
+#include "TrayListDlg.h"
 #include "pde/JobConstraints.h"
 #include "pde/JobTicket.h"
 #include "pde/SettingsFiles.h"
 
 namespace {
 
-constexpr int32_t kIds1001[] = {1001};
-constexpr int32_t kIds1003[] = {1003};
-constexpr int32_t kIds1011[] = {1011};
-constexpr int32_t kIds1013[] = {1013};
-constexpr int32_t kIds1016[] = {1016};
-constexpr int32_t kIds4001[] = {4001};
-constexpr int32_t kIds4003[] = {4003};
-constexpr int32_t kIds4200[] = {4200, 4202};
-constexpr int32_t kIds4100[] = {4100};
-constexpr _ST_RELATED_ID kRel1001{1, kIds1001};
-constexpr _ST_RELATED_ID kRel1003{1, kIds1003};
-constexpr _ST_RELATED_ID kRel1011{1, kIds1011};
-constexpr _ST_RELATED_ID kRel1013{1, kIds1013};
-constexpr _ST_RELATED_ID kRel1016{1, kIds1016};
-constexpr _ST_RELATED_ID kRel4001{1, kIds4001};
-constexpr _ST_RELATED_ID kRel4003{1, kIds4003};
-constexpr _ST_RELATED_ID kRel4200{2, kIds4200};
-constexpr _ST_RELATED_ID kRel4100{1, kIds4100};
+constexpr int32_t kInputSlotRelated[] = {kTrayMainInputSlotTitleID};
+constexpr int32_t kMediaTypeRelated[] = {kTrayMainMediaTypeTitleID};
+constexpr int32_t kOutputBinRelated[] = {kTrayMainOutputBinTitleID};
+constexpr int32_t kOutFaceupRelated[] = {kTrayMainOutFaceupTitleID};
+constexpr int32_t kCarbonCopySetRelated[] = {kTrayMainCarbonCopySetButtonID};
+constexpr int32_t kBobyRelated[] = {kCarbonCopyBobyLabelTextID};
+constexpr int32_t kHintMessageRelated[] = {kCarbonCopyHintIconID};
+constexpr int32_t kOrderRelated[] = {kCarbonCopyOrderGroupID, kCarbonCopyOrderGroupTitleID};
+constexpr int32_t kCopyTrayRelated[] = {kCarbonCopyTrayGroupID};
+constexpr _ST_RELATED_ID kRelInputSlot{1, kInputSlotRelated};
+constexpr _ST_RELATED_ID kRelMediaType{1, kMediaTypeRelated};
+constexpr _ST_RELATED_ID kRelOutputBin{1, kOutputBinRelated};
+constexpr _ST_RELATED_ID kRelOutFaceup{1, kOutFaceupRelated};
+constexpr _ST_RELATED_ID kRelCarbonCopySet{1, kCarbonCopySetRelated};
+constexpr _ST_RELATED_ID kRelBoby{1, kBobyRelated};
+constexpr _ST_RELATED_ID kRelHintMessage{1, kHintMessageRelated};
+constexpr _ST_RELATED_ID kRelOrder{2, kOrderRelated};
+constexpr _ST_RELATED_ID kRelCopyTray{1, kCopyTrayRelated};
 
-// Covers the carbon-copy dialog's controls too.
+// Covers the per-tray and carbon-copy dialogs' controls too.
 constexpr _KEYTABLE_UICST_PPD SetupPPDKeyTableTrayMain1M[] = {
-    {"ZRInputSlot", 1002, &kRel1001},
-    {"MediaType", 1004, &kRel1003},
-    {"OutputBin", 1012, &kRel1011},
-    {"OutputFaceup", 1014, &kRel1013},
-    {"CarbonCopySet", 1015, &kRel1016},
-    {"SupportPageSize", 1100, nullptr},
-    {"MediaType", 3012, nullptr},
-    {"CarbonCopyBoby", 4002, &kRel4001},
-    {"CarbonCopyHintMessage", 4004, &kRel4003},
-    {"CarbonCopyOrder", 4201, &kRel4200},
-    {"CarbonCopyTray1", 4101, &kRel4100},
-    {"CarbonCopyTray2", 4102, &kRel4100},
-    {"CarbonCopyTray3", 4103, &kRel4100},
-    {"CarbonCopyTray4", 4104, &kRel4100},
-    {"CarbonCopyTray5", 4105, &kRel4100},
-    {"CarbonCopyTray6", 4106, &kRel4100},
-    {"CarbonCopyTray7", 4110, &kRel4100},
-    {"CarbonCopySaveSettings", 4301, nullptr},
-    {"CarbonCopyDoNotShowDialog", 4303, nullptr},
+    {"ZRInputSlot", kTrayMainInputSlotMenuID, &kRelInputSlot},
+    {"MediaType", kTrayMainMediaTypeMenuID, &kRelMediaType},
+    {"OutputBin", kTrayMainOutputBinMenuID, &kRelOutputBin},
+    {"OutputFaceup", kTrayMainOutFaceupMenuID, &kRelOutFaceup},
+    {"CarbonCopySet", kTrayMainCarbonCopyCheckBoxID, &kRelCarbonCopySet},
+    {"SupportPageSize", kTrayMainSupportPSizePopupID, nullptr},
+    {"MediaType", kTrayListPaperTypePopupID, nullptr},
+    {"CarbonCopyBoby", kCarbonCopyBobyEditTextID, &kRelBoby},
+    {"CarbonCopyHintMessage", kCarbonCopyHintTextID, &kRelHintMessage},
+    {"CarbonCopyOrder", kCarbonCopyOrderRadioID, &kRelOrder},
+    {"CarbonCopyTray1", kCarbonCopyTray1CheckBoxID, &kRelCopyTray},
+    {"CarbonCopyTray2", kCarbonCopyTray2CheckBoxID, &kRelCopyTray},
+    {"CarbonCopyTray3", kCarbonCopyTray3CheckBoxID, &kRelCopyTray},
+    {"CarbonCopyTray4", kCarbonCopyTray4CheckBoxID, &kRelCopyTray},
+    {"CarbonCopyTray5", kCarbonCopyTray5CheckBoxID, &kRelCopyTray},
+    {"CarbonCopyTray6", kCarbonCopyTray6CheckBoxID, &kRelCopyTray},
+    {"CarbonCopyTray7", kCarbonCopyTray7CheckBoxID, &kRelCopyTray},
+    {"CarbonCopySaveSettings", kCarbonCopySaveConfigCheckBoxID, nullptr},
+    {"CarbonCopyDoNotShowDialog", kCarbonCopyDoNotShowDialogCheckBoxID, nullptr},
     {"", 0, nullptr},
 };
 
 constexpr _KEYTABLE_UICST_PPD SetupPPDKeyTableTrayMain2M[] = {
-    {"ZRInputSlot", 1002, &kRel1001}, {"ZRMediaTypeButton", 1003, nullptr}, {"OutputBin", 1012, &kRel1011},
-    {"OutputFaceup", 1014, &kRel1013}, {"PileMode", 1015, nullptr},          {"Tandem", 1016, nullptr},
+    {"ZRInputSlot", kTrayMainInputSlotMenuID, &kRelInputSlot},
+    {"ZRMediaTypeButton", kTrayMainMediaTypeButtonID, nullptr},
+    {"OutputBin", kTrayMainOutputBinMenuID, &kRelOutputBin},
+    {"OutputFaceup", kTrayMainOutFaceupMenuID, &kRelOutFaceup},
+    {"PileMode", kTrayMainPileModeID, nullptr},
+    {"Tandem", kTrayMainTandemID, nullptr},
     {"", 0, nullptr},
 };
 
 constexpr _KEYTABLE_UICST_PPD SetupPPDKeyTableTrayMain1P[] = {
-    {"ZRInputSlot", 1002, &kRel1001}, {"MediaType", 1004, &kRel1003}, {"PrintBackside", 1005, nullptr},
-    {"TrayChain", 1006, nullptr},     {"OutputBin", 1012, &kRel1011}, {"OutputFaceup", 1014, &kRel1013},
+    {"ZRInputSlot", kTrayMainInputSlotMenuID, &kRelInputSlot},
+    {"MediaType", kTrayMainMediaTypeMenuID, &kRelMediaType},
+    {"PrintBackside", kTrayMainPrintOnBacksideID, nullptr},
+    {"TrayChain", kTrayMainTrayChainID, nullptr},
+    {"OutputBin", kTrayMainOutputBinMenuID, &kRelOutputBin},
+    {"OutputFaceup", kTrayMainOutFaceupMenuID, &kRelOutFaceup},
     {"", 0, nullptr},
 };
 
 constexpr _SummaryKeyTable kSummaryTrayMain1M[] = {
-    {1002, "InputSlot", 1}, {1012, "OutputBin", 0}, {1014, "OutputFaceup", 0}, {1015, "CarbonCopy", 1}, {0, nullptr, 0},
+    {kTrayMainInputSlotMenuID, "InputSlot", 1},
+    {kTrayMainOutputBinMenuID, "OutputBin", 0},
+    {kTrayMainOutFaceupMenuID, "OutputFaceup", 0},
+    {kTrayMainCarbonCopyCheckBoxID, "CarbonCopy", 1},
+    {0, nullptr, 0},
 };
 constexpr _SummaryKeyTable kSummaryTrayMain2M[] = {
-    {1002, "InputSlot", 0}, {1012, "OutputBin", 0}, {1014, "OutputFaceup", 0},
-    {1015, "PileMode", 0},  {1016, "Tandem", 0},    {0, nullptr, 0},
+    {kTrayMainInputSlotMenuID, "InputSlot", 0}, {kTrayMainOutputBinMenuID, "OutputBin", 0},
+    {kTrayMainOutFaceupMenuID, "OutputFaceup", 0}, {kTrayMainPileModeID, "PileMode", 0},
+    {kTrayMainTandemID, "Tandem", 0}, {0, nullptr, 0},
 };
 constexpr _SummaryKeyTable kSummaryTrayMain1P[] = {
-    {1002, "InputSlot", 0}, {1004, "MediaType", 0}, {1005, "PrintBackside", 0}, {1006, "TrayChain", 0},
+    {kTrayMainInputSlotMenuID, "InputSlot", 0}, {kTrayMainMediaTypeMenuID, "MediaType", 0},
+    {kTrayMainPrintOnBacksideID, "PrintBackside", 0}, {kTrayMainTrayChainID, "TrayChain", 0},
     {0, nullptr, 0},
 };
 
@@ -157,27 +173,27 @@ void TrayMain::loadTrayModel(PMPrintSettings settings, int32_t container, bool c
 
 void TrayMain1M::CMMakeCTLtable() {
     const ControlTableEntry table[] = {
-        {1001, oInputSlotTitle, kControlKindStaticText, nullptr},
-        {1002, oInputSlotMenu, kControlKindPopupButton, "ZRInputSlot"},
-        {1003, oMediaTypeTitle, kControlKindStaticText, nullptr},
-        {1004, oMediaTypeMenu, kControlKindPopupButton, "MediaType"},
-        {1005, oEachTraySetButton, kControlKindPushButton, nullptr},
-        {1010, oAreaSeparator, kControlKindSeparator, "AreaSeparator"},
-        {1011, oOutputBinTitle, kControlKindStaticText, nullptr},
-        {1012, oOutputBinMenu, kControlKindPopupButton, "OutputBin"},
-        {1013, oOutFaceupTitle, kControlKindStaticText, nullptr},
-        {1014, oOutFaceupMenu, kControlKindPopupButton, "OutputFaceup"},
-        {1015, oCarbonCopyCheckBox, kControlKindCheckBox, "CarbonCopySet"},
-        {1016, oCarbonCopySetButton, kControlKindPushButton, nullptr},
-        {1501, oInputSlotTitleIcon, kControlKindIcon, nullptr},
-        {1502, oInputSlotMenuIcon, kControlKindIcon, nullptr},
-        {1503, oMediaTypeTitleIcon, kControlKindIcon, nullptr},
-        {1504, oMediaTypeMenuIcon, kControlKindIcon, nullptr},
-        {1511, oOutputBinTitleIcon, kControlKindIcon, nullptr},
-        {1512, oOutputBinMenuIcon, kControlKindIcon, nullptr},
-        {1513, oOutFaceupTitleIcon, kControlKindIcon, nullptr},
-        {1514, oOutFaceupMenuIcon, kControlKindIcon, nullptr},
-        {1100, oSupportPSizePopupList, kControlKindPopupButton, "SupportPageSize"},
+        {kTrayMainInputSlotTitleID, oInputSlotTitle, kControlKindStaticText, nullptr},
+        {kTrayMainInputSlotMenuID, oInputSlotMenu, kControlKindPopupButton, "ZRInputSlot"},
+        {kTrayMainMediaTypeTitleID, oMediaTypeTitle, kControlKindStaticText, nullptr},
+        {kTrayMainMediaTypeMenuID, oMediaTypeMenu, kControlKindPopupButton, "MediaType"},
+        {kTrayMainEachTraySetButtonID, oEachTraySetButton, kControlKindPushButton, nullptr},
+        {kTrayMainAreaSeparatorID, oAreaSeparator, kControlKindSeparator, "AreaSeparator"},
+        {kTrayMainOutputBinTitleID, oOutputBinTitle, kControlKindStaticText, nullptr},
+        {kTrayMainOutputBinMenuID, oOutputBinMenu, kControlKindPopupButton, "OutputBin"},
+        {kTrayMainOutFaceupTitleID, oOutFaceupTitle, kControlKindStaticText, nullptr},
+        {kTrayMainOutFaceupMenuID, oOutFaceupMenu, kControlKindPopupButton, "OutputFaceup"},
+        {kTrayMainCarbonCopyCheckBoxID, oCarbonCopyCheckBox, kControlKindCheckBox, "CarbonCopySet"},
+        {kTrayMainCarbonCopySetButtonID, oCarbonCopySetButton, kControlKindPushButton, nullptr},
+        {kTrayMainInputSlotTitleIconID, oInputSlotTitleIcon, kControlKindIcon, nullptr},
+        {kTrayMainInputSlotMenuIconID, oInputSlotMenuIcon, kControlKindIcon, nullptr},
+        {kTrayMainMediaTypeTitleIconID, oMediaTypeTitleIcon, kControlKindIcon, nullptr},
+        {kTrayMainMediaTypeMenuIconID, oMediaTypeMenuIcon, kControlKindIcon, nullptr},
+        {kTrayMainOutputBinTitleIconID, oOutputBinTitleIcon, kControlKindIcon, nullptr},
+        {kTrayMainOutputBinMenuIconID, oOutputBinMenuIcon, kControlKindIcon, nullptr},
+        {kTrayMainOutFaceupTitleIconID, oOutFaceupTitleIcon, kControlKindIcon, nullptr},
+        {kTrayMainOutFaceupMenuIconID, oOutFaceupMenuIcon, kControlKindIcon, nullptr},
+        {kTrayMainSupportPSizePopupID, oSupportPSizePopupList, kControlKindPopupButton, "SupportPageSize"},
         {0, nullptr, 0, nullptr},
     };
     mCTLtableRef = SpInitControls(table);
@@ -209,7 +225,7 @@ int32_t TrayMain1M::CMSaveValues(PMPrintSettings settings, int32_t container) {
 
 int32_t TrayMain1M::CMLoadValues(PMPrintSettings settings, int32_t container, bool couldBePreset) {
     loadTrayModel(settings, container, couldBePreset);
-    PDEControlDataRef type = control(1004);
+    PDEControlDataRef type = control(kTrayMainMediaTypeMenuID);
     if (!type || !mTrayContext) return 0;
     int64_t current = TrUtilGetCurrentIndex(mTrayContext);
     if (current == 0)
@@ -229,33 +245,33 @@ void TrayMain1M::CMLoadValueIfPresetFromID(int32_t controlID, bool* ifLoad) {
     readSimplifiedPaperType();
     if (!ifLoad) return;
     *ifLoad = true;
-    if (controlID == 1015) {
+    if (controlID == kTrayMainCarbonCopyCheckBoxID) {
         ZRSettingsOwner user = CreateUserPlistZRDictionaryArgument(session());
         *ifLoad = user && user->get("CarbonCopySaveSettings").asBoolean().value_or(false);
-    } else if (controlID == 1004) {
+    } else if (controlID == kTrayMainMediaTypeMenuID) {
         if (!CoreJobTicketValueCompareArgument("ZRInputSlot", cf::Value::string("Auto"), session()) && trayMode())
             *ifLoad = false;  // in tray mode a tray's type is the tray's, not the preset's
     }
 }
 
 int32_t TrayMain1M::selectedSlot() {
-    PDEControlDataRef slot = control(1002);
+    PDEControlDataRef slot = control(kTrayMainInputSlotMenuID);
     return slot ? PDEControlDataGetIntValue(slot, 1) : -1;
 }
 
 void TrayMain1M::CMPreUIUpdate() {
-    PDEControlDataRef pageSize = control(1100);
+    PDEControlDataRef pageSize = control(kTrayMainSupportPSizePopupID);
     cf::Value supported;
     if (pageSize && PDECustomGetJobTicketPPDDict(session(), "SupportPageSize", &supported) == 0)
         PDEControlDataSetPPDValueString(pageSize, supported);
     int32_t slot = selectedSlot();
-    PDEControlDataRef type = control(1004);
+    PDEControlDataRef type = control(kTrayMainMediaTypeMenuID);
     if (slot < 0 || !type || !mTrayContext) return;
     cf::Value tray = TrUtilGetTrayKey(session(), mTrayContext, slot, kTrPropName);
     if (tray.isNull()) return;
     if (!isAuto(tray) && trayMode()) {
         PDEControlDataSetPPDValueString(type, TrUtilGetTrayKey(session(), mTrayContext, slot, kTrPropType));
-        SpCTLUpdateTicket(1004);
+        SpCTLUpdateTicket(kTrayMainMediaTypeMenuID);
         return;
     }
     cf::Value chosen = TrUtilGetTraySpecKey(session(), mTrayContext, kTrPropType, PDEControlDataGetIntValue(type, 1));
@@ -268,16 +284,16 @@ void TrayMain1M::CMPreUIUpdate() {
 
 void TrayMain1M::CMPostUIUpdate() {
     int32_t slot = selectedSlot();
-    PDEControlDataRef type = control(1004);
+    PDEControlDataRef type = control(kTrayMainMediaTypeMenuID);
     if (slot < 0 || !type || !mTrayContext) return;
     cf::Value tray = TrUtilGetTrayKey(session(), mTrayContext, slot, kTrPropName);
     if (tray.isNull()) return;
-    PDEControlDataRef title = control(1003);
+    PDEControlDataRef title = control(kTrayMainMediaTypeTitleID);
     if (trayMode() && !equalsIgnoringCase(tray, "Auto")) {
         if (title) PDEControlDataSetEnabled(title, false);
         PDEControlDataSetEnabled(type, false);
         PDEControlDataSetPPDValueString(type, TrUtilGetTrayKey(session(), mTrayContext, slot, kTrPropType));
-        SpCTLUpdateTicket(1004);
+        SpCTLUpdateTicket(kTrayMainMediaTypeMenuID);
     } else {
         // The automatic source, or any source in direct mode, takes its type from the pop-up.
         if (PDEControlDataInitEnable(type)) {
@@ -285,7 +301,8 @@ void TrayMain1M::CMPostUIUpdate() {
             if (title) PDEControlDataSetEnabled(title, true);
         }
         if (!trayMode()) {
-            if (PDEControlDataRef button = control(1005)) PDEControlDataSetEnabled(button, false);
+            if (PDEControlDataRef button = control(kTrayMainEachTraySetButtonID))
+                PDEControlDataSetEnabled(button, false);
         }
         TrUtilSetTrayKey(mTrayContext, slot, kTrPropType, PDEControlDataGetPPDValueString(session(), type, 0));
     }
@@ -295,33 +312,33 @@ void TrayMain1M::CMPostUIUpdate() {
 
 void TrayMain1M::CMActEvent(pde::Control*, int32_t controlID, bool*) {
     switch (controlID) {
-    case 1002:
-        if (!trayMode() && control(1004)) {
-            PDEControlDataSetPPDValueString(control(1004),
+    case kTrayMainInputSlotMenuID:
+        if (!trayMode() && control(kTrayMainMediaTypeMenuID)) {
+            PDEControlDataSetPPDValueString(control(kTrayMainMediaTypeMenuID),
                                             TrUtilGetTrayKey(session(), mTrayContext, selectedSlot(), kTrPropType));
-            SpCTLUpdateTicket(1004);
+            SpCTLUpdateTicket(kTrayMainMediaTypeMenuID);
         }
         break;
-    case 1005: {
+    case kTrayMainEachTraySetButtonID: {
         TrUtilSetCurrentIndex(mTrayContext, selectedSlot());
         if (!oPaperSetWindow) break;
         oPaperSetWindow->willShow(nullptr, false);
-        PDEControlDataRef type = control(1004);
+        PDEControlDataRef type = control(kTrayMainMediaTypeMenuID);
         if (!type) break;
         int32_t position = PDEControlDataGetIntValue(type, 1);
-        SpCTLRefreshPPDAndPopup(1004);  // the dialog may have renamed paper types
+        SpCTLRefreshPPDAndPopup(kTrayMainMediaTypeMenuID);  // the dialog may have renamed paper types
         if (position < 0 || position >= PDEControlDataItemGetCount(type) || !PDEControlDataItemIsEnabled(type, position))
             position = PDEControlDataDefValue(type);
         PDEControlDataSetIntValue(type, position, 0);
         break;
     }
-    case 1015: {
-        PDEControlDataRef box = control(1015);
+    case kTrayMainCarbonCopyCheckBoxID: {
+        PDEControlDataRef box = control(kTrayMainCarbonCopyCheckBoxID);
         if (!box || !oCarbonCopyWindow || PDEControlDataGetIntValue(box, 0) != 1) break;
         if (oCarbonCopyWindow->willShow(nullptr, true) == 2) PDEControlDataSetIntValue(box, 0, 0);
         break;
     }
-    case 1016:
+    case kTrayMainCarbonCopySetButtonID:
         if (oCarbonCopyWindow) oCarbonCopyWindow->willShow(nullptr, false);
         break;
     default:
@@ -330,11 +347,11 @@ void TrayMain1M::CMActEvent(pde::Control*, int32_t controlID, bool*) {
 }
 
 void TrayMain1M::CMSummary(const _SummaryKeyTable& row, cf::MutableArray* labels, cf::MutableArray* values, bool) {
-    if (row.controlID == 1015) {
-        PDEControlDataRef box = control(1015);
+    if (row.controlID == kTrayMainCarbonCopyCheckBoxID) {
+        PDEControlDataRef box = control(kTrayMainCarbonCopyCheckBoxID);
         if (box && PDEControlDataGetIntValue(box, 0) == 1 && oCarbonCopyWindow)
             oCarbonCopyWindow->summary(labels, values, true);
-    } else if (row.controlID == 1002) {
+    } else if (row.controlID == kTrayMainInputSlotMenuID) {
         appendTraySummary(labels, values);
     }
 }
@@ -353,7 +370,7 @@ bool TrayMain1M::CMShouldHide() {
 
 bool TrayMain1M::CMShouldPrint() {
     int32_t check = mTrayMainCheckAlertMediaType();
-    PDEControlDataRef box = control(1015);
+    PDEControlDataRef box = control(kTrayMainCarbonCopyCheckBoxID);
     if (box && PDEControlDataInitEnable(box) && IsCarbonCopySetArgument(session()))
         SetCarbonCopyPpdToPjlArgument(session());
     else  // no stale copy trays from an earlier job
@@ -381,27 +398,27 @@ int32_t TrayMain2M::CMLoadValues(PMPrintSettings settings, int32_t container, bo
 
 void TrayMain1P::CMMakeCTLtable() {
     const ControlTableEntry table[] = {
-        {1001, oTxtPaperSourceTitle, kControlKindStaticText, nullptr},
-        {1002, oPopPaperSource, kControlKindPopupButton, "ZRInputSlot"},
-        {1003, oTxtPaperTypeTitle, kControlKindStaticText, nullptr},
-        {1004, oPopPaperType, kControlKindPopupButton, "MediaType"},
-        {1005, oBtnPrintOnBackside, kControlKindCheckBox, "PrintBackside"},
-        {1006, oBtnTrayChain, kControlKindCheckBox, "TrayChain"},
-        {1010, oAreaSeparator, kControlKindSeparator, "AreaSeparator"},
-        {1011, oTxtOutputTrayTitle, kControlKindStaticText, nullptr},
-        {1012, oPopOutputTray, kControlKindPopupButton, "OutputBin"},
-        {1013, oTxtOutputOrderTitle, kControlKindStaticText, nullptr},
-        {1014, oPopOutputOrder, kControlKindPopupButton, "OutputFaceup"},
-        {1501, oImgPaperSourceTitle, kControlKindIcon, nullptr},
-        {1502, oImgPaperSource, kControlKindIcon, nullptr},
-        {1503, oImgPaperTypeTitle, kControlKindIcon, nullptr},
-        {1504, oImgPaperType, kControlKindIcon, nullptr},
-        {1505, oImgPrintOnBackside, kControlKindIcon, nullptr},
-        {1506, oImgTrayChain, kControlKindIcon, nullptr},
-        {1511, oImgOutputTrayTitle, kControlKindIcon, nullptr},
-        {1512, oImgOutputTray, kControlKindIcon, nullptr},
-        {1513, oImgOutputOrderTitle, kControlKindIcon, nullptr},
-        {1514, oImgOutputOrder, kControlKindIcon, nullptr},
+        {kTrayMainInputSlotTitleID, oTxtPaperSourceTitle, kControlKindStaticText, nullptr},
+        {kTrayMainInputSlotMenuID, oPopPaperSource, kControlKindPopupButton, "ZRInputSlot"},
+        {kTrayMainMediaTypeTitleID, oTxtPaperTypeTitle, kControlKindStaticText, nullptr},
+        {kTrayMainMediaTypeMenuID, oPopPaperType, kControlKindPopupButton, "MediaType"},
+        {kTrayMainPrintOnBacksideID, oBtnPrintOnBackside, kControlKindCheckBox, "PrintBackside"},
+        {kTrayMainTrayChainID, oBtnTrayChain, kControlKindCheckBox, "TrayChain"},
+        {kTrayMainAreaSeparatorID, oAreaSeparator, kControlKindSeparator, "AreaSeparator"},
+        {kTrayMainOutputBinTitleID, oTxtOutputTrayTitle, kControlKindStaticText, nullptr},
+        {kTrayMainOutputBinMenuID, oPopOutputTray, kControlKindPopupButton, "OutputBin"},
+        {kTrayMainOutFaceupTitleID, oTxtOutputOrderTitle, kControlKindStaticText, nullptr},
+        {kTrayMainOutFaceupMenuID, oPopOutputOrder, kControlKindPopupButton, "OutputFaceup"},
+        {kTrayMainInputSlotTitleIconID, oImgPaperSourceTitle, kControlKindIcon, nullptr},
+        {kTrayMainInputSlotMenuIconID, oImgPaperSource, kControlKindIcon, nullptr},
+        {kTrayMainMediaTypeTitleIconID, oImgPaperTypeTitle, kControlKindIcon, nullptr},
+        {kTrayMainMediaTypeMenuIconID, oImgPaperType, kControlKindIcon, nullptr},
+        {kTrayMainPrintOnBacksideIconID, oImgPrintOnBackside, kControlKindIcon, nullptr},
+        {kTrayMainTrayChainIconID, oImgTrayChain, kControlKindIcon, nullptr},
+        {kTrayMainOutputBinTitleIconID, oImgOutputTrayTitle, kControlKindIcon, nullptr},
+        {kTrayMainOutputBinMenuIconID, oImgOutputTray, kControlKindIcon, nullptr},
+        {kTrayMainOutFaceupTitleIconID, oImgOutputOrderTitle, kControlKindIcon, nullptr},
+        {kTrayMainOutFaceupMenuIconID, oImgOutputOrder, kControlKindIcon, nullptr},
         {0, nullptr, 0, nullptr},
     };
     mCTLtableRef = SpInitControls(table);
@@ -425,5 +442,5 @@ int32_t TrayMain1P::CMSaveValues(PMPrintSettings, int32_t) { return 0; }
 int32_t TrayMain1P::CMLoadValues(PMPrintSettings, int32_t, bool) { return 0; }
 
 void TrayMain1P::CMSummary(const _SummaryKeyTable& row, cf::MutableArray* labels, cf::MutableArray* values, bool) {
-    if (row.controlID == 1002) appendTraySummary(labels, values);
+    if (row.controlID == kTrayMainInputSlotMenuID) appendTraySummary(labels, values);
 }

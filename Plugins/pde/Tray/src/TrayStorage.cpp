@@ -3,7 +3,7 @@
 // when asked, UserPList), the device's custom media as MIBCustom.
 #include <strings.h>
 
-#include "TrayModel.h"
+#include "tray/TrayModel.h"
 #include "common/CFUtilities.h"
 #include "pde/JobTicket.h"
 #include "pde/SettingsFiles.h"

@@ -15,10 +15,10 @@
 #include <mutex>
 #include <thread>
 
-#include "testsupport/Peers.h"
+#include "testsupport/SnmpAgentSuite.h"
 #include "TestSupport.h"
 #include "TraceSupport.h"
-#include "TrayModel.h"
+#include "tray/TrayModel.h"
 #include "cf/PropertyList.h"
 #include "pde/Device.h"
 #include "pde/Dialog.h"
@@ -89,13 +89,11 @@ private:
     int port_ = 0;
 };
 
-class TrayDevice : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        if (!EnterPrivateNetwork()) return;
-        dir_ = new TempDir;
-        // Tray 1: Thick 1, blue, pre-punched, heavy 1. Tray 2: unusable. Tray 3: the second Plain row.
-        // Tray 5: yellow, its paper type a text where a number belongs. The manual feed has no row.
+class TrayDevice : public SnmpAgentSuite<TrayDevice> {
+public:
+    // Tray 1: Thick 1, blue, pre-punched, heavy 1. Tray 2: unusable. Tray 3: the second Plain row.
+    // Tray 5: yellow, its paper type a text where a number belongs. The manual feed has no row.
+    static ChildProcess* StartAgent(const TempDir& agentDir) {
         std::string conf = "rocommunity public 127.0.0.1\n";
         auto value = [&](int column, int tray, int v) {
             conf += "override ." + kBase + "." + std::to_string(column) + "." + std::to_string(tray) + " integer " +
@@ -114,36 +112,32 @@ protected:
         conf += "override ." + kMediaBase + ".7.3 octet_str \"Eco Sheet\"\n";
         for (auto [medium, type] : {std::pair{1, 2}, {2, 3}, {3, 5}})
             conf += "override ." + kMediaBase + ".2." + std::to_string(medium) + " integer " + std::to_string(type) + "\n";
-        testsupport::writeFile(dir_->file("name.sh"),
+        testsupport::writeFile(agentDir.file("name.sh"),
                   "#!/bin/sh\n"
                   "[ \"$1\" = \"-g\" ] || exit 0\n"
                   "printf '%s\\nstring\\nGlossy\\007 Coat\\033\\001\\n' \"$2\"\n",
                   0755);
-        conf += "pass ." + kMediaBase + ".7.2 " + dir_->file("name.sh") + "\n";
-        testsupport::writeFile(dir_->file("slow.sh"),
+        conf += "pass ." + kMediaBase + ".7.2 " + agentDir.file("name.sh") + "\n";
+        testsupport::writeFile(agentDir.file("slow.sh"),
                   "#!/bin/sh\n"
                   "[ \"$1\" = \"-g\" ] || exit 0\n"
                   "[ \"$2\" = \"." + kBase + ".2.4\" ] || exit 0\n"
                   "sleep 2; printf '%s\\ninteger\\n5\\n' \"$2\"\n",
                   0755);
-        conf += "pass ." + kBase + ".2.4 " + dir_->file("slow.sh") + "\n";
-        agent_ = StartSnmpAgentWithConfig(*dir_, conf, "udp:127.0.0.1:161");
-        ready_ = WaitFor([] {
-            char buffer[kPDEMibBufferSize] = {};
-            pde::DeviceSettings s;
-            s.timeoutMs = 500;
-            return pde::MibGet("127.0.0.1", s, kPDEMibInteger, (kBase + ".2.1").c_str(), buffer, nullptr) == 0;
-        });
+        conf += "pass ." + kBase + ".2.4 " + agentDir.file("slow.sh") + "\n";
+        return StartSnmpAgentWithConfig(agentDir, conf, "udp:127.0.0.1:161");
     }
-    static void TearDownTestSuite() {
-        delete agent_;
-        delete dir_;
-        agent_ = nullptr;
-        dir_ = nullptr;
+    static bool AgentAnswers() {
+        char buffer[kPDEMibBufferSize] = {};
+        pde::DeviceSettings s;
+        s.timeoutMs = 500;
+        return pde::MibGet("127.0.0.1", s, kPDEMibInteger, (kBase + ".2.1").c_str(), buffer, nullptr) == 0;
     }
+
+protected:
     void SetUp() override {
-        if (!dir_) GTEST_SKIP() << "no network namespace (needs root)";
-        ASSERT_TRUE(ready_) << testsupport::readFile(dir_->file("snmpd.log"));
+        SnmpAgentSuite::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         WritePlist(paths.customInfoDir + "/VELORAN 48Q-5t.plist", cf::readPropertyList(kPlists + "CustomInfo/VELORAN 48Q-5t.plist"));
         WritePlist(paths.entryPlistPath, cf::readPropertyList(kPlists + "FilterCustomize.plist"));
     }
@@ -196,9 +190,6 @@ protected:
     }
     cf::Value UserPList() { return pde::ReadUserPList(paths, Str("VELORAN 48Q-5t"), Str("Office")); }
 
-    static inline TempDir* dir_ = nullptr;
-    static inline ChildProcess* agent_ = nullptr;
-    static inline bool ready_ = false;
     TempDir dir;
     pde::Paths paths = PathsUnder(dir.path());
     Driver driver;

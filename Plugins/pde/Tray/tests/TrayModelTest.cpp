@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "TestSupport.h"
-#include "TrayModel.h"
+#include "tray/TrayModel.h"
 #include "cf/PropertyList.h"
 #include "pde/JobTicket.h"
 #include "pde/SettingsFiles.h"

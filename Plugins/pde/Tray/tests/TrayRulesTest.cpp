@@ -2,8 +2,11 @@
 // the dialog; rules grey and mark that tray's controls and the tray list.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+
 #include "TestSupport.h"
-#include "Tray.h"
+#include "tray/TrayRules.h"
 #include "cf/PropertyList.h"
 #include "pde/ConstraintHelp.h"
 
@@ -18,6 +21,17 @@ ConstraintItem Item(const char* key, const char* value, int32_t op = kCstOpEqual
     item.index = index;
     item.op = op;
     return item;
+}
+
+TrayPpdSelection Remembered(const std::string& keyword, const std::string& selection) {
+    TrayPpdSelection entry{};
+    std::memcpy(entry.keyword, keyword.data(), std::min(keyword.size(), sizeof entry.keyword));
+    std::memcpy(entry.selection, selection.data(), std::min(selection.size(), sizeof entry.selection));
+    return entry;
+}
+
+std::string Text(const char (&field)[kTrayPpdSelectionTextSize]) {
+    return std::string(field, strnlen(field, sizeof field));
 }
 
 cf::Value PlistItem(const char* key, const char* value) {
@@ -154,6 +168,47 @@ TEST_F(TrayRulesTest, TheHintNamesTheTraysAndTypesThePaperAllows) {
     help.hints.clear();
     TrayListApplyRules(nullptr, nullptr, 0, session, &context, &help, &pass);
     EXPECT_TRUE(help.hints.empty()) << "a hint only about the value the user chose";
+}
+
+// The selected choice of a PPD option: the PPD's default, or what the cache
+// remembers for the keyword; keywords that cannot stand in a record give none.
+TEST_F(TrayRulesTest, APpdSelectionIsTheDefaultOrWhatTheCacheRemembers) {
+    Open(cf::Value::array({}));
+    const std::string longest(41, 'K'), tooLong(42, 'K');
+    struct Case {
+        std::string keyword;
+        std::vector<TrayPpdSelection> cache;  // before the call
+        const char* want;                     // null for none
+        std::vector<std::pair<std::string, std::string>> cacheAfter;
+    } cases[] = {
+        {"MediaType", {}, "Plain", {{"MediaType", "Plain"}}},
+        {"ZRInputSlot", {Remembered("MediaType", "Thick1")}, "Auto", {{"ZRInputSlot", "Auto"}, {"MediaType", "Thick1"}}},
+        {"MediaType", {Remembered("MediaType", "Thick1")}, "Thick1", {{"MediaType", "Thick1"}}},
+        // A remembered keyword without a selection does not answer.
+        {"ZRMediaColor", {Remembered("ZRMediaColor", "")}, "White", {{"ZRMediaColor", "White"}, {"ZRMediaColor", ""}}},
+        {"NoSuchOption", {}, nullptr, {}},
+        {"", {Remembered("", "Plain")}, nullptr, {{"", "Plain"}}},
+        {longest, {Remembered(longest, "Plain")}, "Plain", {{longest, "Plain"}}},
+        {tooLong, {Remembered(tooLong, "Plain")}, nullptr, {{tooLong, "Plain"}}},
+    };
+    for (Case& c : cases) {
+        cf::Value got = cfTrayGetPpdSelectionArgument(c.keyword, &c.cache, session);
+        EXPECT_EQ(got, c.want ? Str(c.want) : cf::Value()) << c.keyword;
+        std::vector<std::pair<std::string, std::string>> after;
+        for (const TrayPpdSelection& entry : c.cache) after.emplace_back(Text(entry.keyword), Text(entry.selection));
+        EXPECT_EQ(after, c.cacheAfter) << c.keyword;
+    }
+    EXPECT_EQ(cfTrayGetPpdSelectionArgument("OutputBin", nullptr, session), Str("Auto")) << "without a cache";
+
+    // A session without a PPD has no selections.
+    pde::PrintSessionSetup setup;
+    setup.queueName = "Office";
+    setup.paths = paths;
+    std::shared_ptr<pde::PrintSession> noPPD = pde::CreatePrintSession(setup);
+    pde::ZRSessionOwner plain = pde::CreatePluginSession(noPPD, "Tray", dir.path());
+    std::vector<TrayPpdSelection> cache;
+    EXPECT_EQ(cfTrayGetPpdSelectionArgument("MediaType", &cache, plain.get()), cf::Value());
+    EXPECT_TRUE(cache.empty());
 }
 
 }  // namespace
