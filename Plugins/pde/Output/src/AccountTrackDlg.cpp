@@ -1,5 +1,5 @@
 // The account-track dialog: the section name and key the device counts the job under.
-#include "Output.h"
+#include "AccountTrackDlg.h"
 #include "pde/Focus.h"
 #include "pde/Text.h"
 

@@ -1,6 +1,6 @@
 // The administrator settings dialogs: what is asked at Print, certificate
 // simple authentication, and (3M) the custom key of the stored texts.
-#include "Output.h"
+#include "output/AdminDlg.h"
 #include "AdminDlgShared.h"
 #include "pde/Focus.h"
 #include "pde/JobTicket.h"

@@ -3,7 +3,7 @@
 // 5M leaves secure print out.
 #pragma once
 
-#include "Output.h"
+#include "output/AdminDlg.h"
 #include "quillet/QLTFrontEnd.h"
 
 class AdminDlg2M : public AdminDlg1M {

@@ -1,5 +1,5 @@
 // The user-authentication dialog and the authentication-server dialog.
-#include "Output.h"
+#include "AuthenticationDlg.h"
 #include "common/CFUtilities.h"
 #include "pde/Focus.h"
 #include "pde/JobTicket.h"

@@ -6,8 +6,9 @@
 #include <memory>
 #include <vector>
 
-#include "NameServerScreen.h"
-#include "Output.h"
+#include "output/NameServerScreen.h"
+#include "output/OutputContext.h"
+#include "output/OutputUtil.h"
 
 struct _MiddleServerSetting;
 

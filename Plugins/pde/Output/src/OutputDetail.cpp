@@ -1,4 +1,6 @@
-#include "Output.h"
+#include "OutputDetail.h"
+#include "AccountTrackDlg.h"
+#include "output/OutputUtil.h"
 #include "common/CFUtilities.h"
 #include "common/SystemInfo.h"
 #include "common/TextUtil.h"

@@ -1,5 +1,5 @@
 // The user-box, e-mail notice and job-name dialogs.
-#include "Output.h"
+#include "OutputDialogs.h"
 #include "common/CFUtilities.h"
 #include "pde/Focus.h"
 #include "pde/JobTicket.h"

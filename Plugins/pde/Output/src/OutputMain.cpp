@@ -1,4 +1,5 @@
-#include "Output.h"
+#include "OutputMain.h"
+#include "output/OutputUtil.h"
 #include "common/CFUtilities.h"
 #include "pde/JobTicket.h"
 #include "pde/SettingsFiles.h"

@@ -1,6 +1,7 @@
 // The pop-up at Print: the user's name and key and the account's name and
 // key, asked for just before the job goes out.
-#include "Output.h"
+#include "PopupDlg.h"
+#include "output/OutputUtil.h"
 #include "common/CFUtilities.h"
 #include "pde/Focus.h"
 #include "pde/JobTicket.h"

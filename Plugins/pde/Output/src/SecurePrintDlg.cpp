@@ -1,5 +1,5 @@
 // The secure-print dialog: the ID and password the device holds the job under.
-#include "Output.h"
+#include "SecurePrintDlg.h"
 #include "common/CFUtilities.h"
 #include "pde/Focus.h"
 #include "pde/JobTicket.h"

@@ -3,7 +3,7 @@
 // the detail view and the detail-settings dialog, and the pop-ups at Print.
 #include <set>
 
-#include "Output.h"
+#include "output/OutputPlugin.h"
 #include "OutputFixture.h"
 #include "pde/Encoding.h"
 #include "pde/Constraints.h"
