@@ -57,7 +57,7 @@ void AccountTrackDlg1M::CMMakeCTLtable() {
 
 void AccountTrackDlg1M::CMInitialize(void* context) {
     mOutputInfo = static_cast<_OutputPluginContextBlock*>(context);
-    mZRSession = mOutputInfo ? mOutputInfo->session : nullptr;
+    mZRSession = mOutputInfo ? mOutputInfo->ZRSession : nullptr;
 }
 
 // The key is asked for at Print when the administrator wants it so: put it aside meanwhile.

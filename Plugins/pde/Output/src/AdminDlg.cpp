@@ -80,7 +80,7 @@ void AdminDlg1M::CMMakeCTLtable() {
 
 void AdminDlg1M::CMInitialize(void* context) {
     mPluginContext = context;
-    mZRSession = this->context() ? this->context()->session : nullptr;
+    mZRSession = this->context() ? this->context()->ZRSession : nullptr;
     CMLoadValues(PDECoreGetPrintSettingZRDictionary(mZRSession), kContainerJobTicket, false);
 }
 

@@ -81,7 +81,7 @@ void Authentication1M::CMMakeCTLtable() {
 
 void Authentication1M::CMInitialize(void* context) {
     mOutputInfo = static_cast<_OutputPluginContextBlock*>(context);
-    mZRSession = mOutputInfo ? mOutputInfo->session : nullptr;
+    mZRSession = mOutputInfo ? mOutputInfo->ZRSession : nullptr;
     const cf::Value login = cf::Value::string(UtilOutput_LoginName());
     SpCTLSetDefaultString(9003, login);
     PDEControlDataSetStringValue(PDEControlDataGetByID(mCTLtableRef, 9003), login);
@@ -238,7 +238,7 @@ void ServerSetDlg1M::CMMakeCTLtable() {
 
 void ServerSetDlg1M::CMInitialize(void* context) {
     mOutputInfo = static_cast<_OutputPluginContextBlock*>(context);
-    mZRSession = mOutputInfo ? mOutputInfo->session : nullptr;
+    mZRSession = mOutputInfo ? mOutputInfo->ZRSession : nullptr;
 }
 
 const _SummaryKeyTable* ServerSetDlg1M::CMSummaryTable() { return kOwnSummary; }

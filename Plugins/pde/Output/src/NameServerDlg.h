@@ -26,7 +26,7 @@ public:
 
 protected:
     _OutputPluginContextBlock* context() const { return static_cast<_OutputPluginContextBlock*>(mPluginContext); }
-    ZRSession session() const { return context() ? context()->session : nullptr; }
+    ZRSession session() const { return context() ? context()->ZRSession : nullptr; }
     // Stores every keyed row that was enabled at the start, text fields
     // encoded; the dialog's own flags stay out of the job.
     void saveRows(PMPrintSettings settings, int32_t container);

@@ -157,7 +157,7 @@ void OutputDetailView::mMakeViewInfoJobNameDlg(ZRSubWindow* d) {
 void OutputDetailView::mMakeViewInfo() {
     if (!mViewList) mViewList = std::make_unique<cf::MutableArray>();
     *mViewList = cf::MutableArray();
-    ZRSession session = mOutputInfo ? mOutputInfo->session : nullptr;
+    ZRSession session = mOutputInfo ? mOutputInfo->ZRSession : nullptr;
     if (ticketEquals(session, "OutputMethod", "Secure"))
         mMakeViewInfoSecurePrintDlg(mWindows.oSecurePrintDlg);
     else if (ticketEquals(session, "OutputMethod", "Store") || ticketEquals(session, "OutputMethod", "StorePrint"))
@@ -241,7 +241,7 @@ OutputDetailSetDlg::~OutputDetailSetDlg() = default;
 void OutputDetailSetDlg::CMWillShow() {
     if (!mWillShowFlag) {
         mWillShowFlag = 1;
-        ZRSession session = mOutputInfo ? mOutputInfo->session : nullptr;
+        ZRSession session = mOutputInfo ? mOutputInfo->ZRSession : nullptr;
         PPDReference ppd;
         mStoreOffered = false;
         if (GetPPDReference(session, &ppd, 0) == 0) {
@@ -299,7 +299,7 @@ void OutputDetailSetDlg::mDoubleAction() {
 }
 
 bool OutputDetailSetDlg::CMPerformDoubleAction(ZRSubWindow* window) {
-    ZRSession session = mOutputInfo ? mOutputInfo->session : nullptr;
+    ZRSession session = mOutputInfo ? mOutputInfo->ZRSession : nullptr;
     return !(dynamic_cast<AccountTrackDlg*>(window) && IsNameServerEnableArgument(session));
 }
 

@@ -115,7 +115,7 @@ void StoreInBoxDlg1M::CMMakeCTLtable() {
 
 void StoreInBoxDlg1M::CMInitialize(void* context) {
     mOutputInfo = contextOf(context);
-    mZRSession = mOutputInfo ? mOutputInfo->session : nullptr;
+    mZRSession = mOutputInfo ? mOutputInfo->ZRSession : nullptr;
 }
 
 void StoreInBoxDlg1M::CMActEvent(pde::Control*, int32_t controlID, bool*) {
@@ -175,7 +175,7 @@ void SendEmailDlg1MP::CMMakeCTLtable() {
 
 void SendEmailDlg1MP::CMInitialize(void* context) {
     mOutputInfo = contextOf(context);
-    mZRSession = mOutputInfo ? mOutputInfo->session : nullptr;
+    mZRSession = mOutputInfo ? mOutputInfo->ZRSession : nullptr;
 }
 
 void SendEmailDlg1MP::CMWillShow() { SpClearFirstResponder(this); }
@@ -240,7 +240,7 @@ void JobNameDlg1P::CMMakeCTLtable() {
 
 void JobNameDlg1P::CMInitialize(void* context) {
     mOutputInfo = contextOf(context);
-    mZRSession = mOutputInfo ? mOutputInfo->session : nullptr;
+    mZRSession = mOutputInfo ? mOutputInfo->ZRSession : nullptr;
 }
 
 void JobNameDlg1P::CMWillShow() { SpClearFirstResponder(this); }

@@ -213,7 +213,7 @@ void OutputMain1MP::CMMakeCTLtable() {
 
 void OutputMain1MP::CMInitialize(void* context) {
     mOutputInfo = static_cast<_OutputPluginContextBlock*>(context);
-    mZRSession = mOutputInfo ? mOutputInfo->session : nullptr;
+    mZRSession = mOutputInfo ? mOutputInfo->ZRSession : nullptr;
     if (!mOutputInfo) return;
     mOutputInfo->cMainAuthCheckBox = PDEControlDataGetByID(mCTLtableRef, 1004);
     mOutputInfo->cMainAccountCheckBox = PDEControlDataGetByID(mCTLtableRef, 1005);

@@ -59,9 +59,9 @@ void OutputPlugin::CMDefinePaneKind() {
 }
 
 void* OutputPlugin::CMInitialize() {
-    mOutputContext.session = SpZRSession();
+    mOutputContext.ZRSession = SpZRSession();
     mOutputContext.waitWindow = SpWaitingWindow();
-    if (PDECoreGetPPDProductNameArgument(mOutputContext.session).isNull()) return nullptr;
+    if (PDECoreGetPPDProductNameArgument(mOutputContext.ZRSession).isNull()) return nullptr;
     return &mOutputContext;
 }
 
@@ -72,7 +72,7 @@ bool OutputPlugin::CMDoCleanJobticketAndPlist() { return true; }
 // Shows a dialog at Print under the queue's nickname; its own title comes back afterwards.
 int32_t OutputPlugin::showAtPrint(ZRSubWindow* window, bool useDontShow, bool withHooks) {
     const std::string title = window->title;
-    cf::Value nickname = CreateNickNameCFStringFromPPDArgument(mOutputContext.session);
+    cf::Value nickname = CreateNickNameCFStringFromPPDArgument(mOutputContext.ZRSession);
     if (const std::string* text = nickname.asString()) window->title = *text;
     auto* hooks = withHooks ? dynamic_cast<OutputPopupDialog*>(window) : nullptr;
     if (hooks) hooks->beforeAsPopupDlg();
@@ -83,7 +83,7 @@ int32_t OutputPlugin::showAtPrint(ZRSubWindow* window, bool useDontShow, bool wi
 }
 
 bool OutputPlugin::CMShouldPrint() {
-    ZRSession session = mOutputContext.session;
+    ZRSession session = mOutputContext.ZRSession;
     PDECoreSetPrintedArgument(session, true);
     int32_t last = 0;
     if (IsNameServerEnableArgument(session)) {

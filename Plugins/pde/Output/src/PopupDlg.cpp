@@ -76,7 +76,7 @@ void PopupDlg1M::CMMakeCTLtable() {
 
 void PopupDlg1M::CMInitialize(void* context) {
     mOutputInfo = static_cast<_OutputPluginContextBlock*>(context);
-    ZRSession session = mOutputInfo ? mOutputInfo->session : nullptr;
+    ZRSession session = mOutputInfo ? mOutputInfo->ZRSession : nullptr;
     DrawOutputIconArgument(session, oAuthenticationIcon, 6);
     DrawOutputIconArgument(session, oAccountTrackIcon, 7);
     const cf::Value nickname = CreateNickNameCFStringFromPPDArgument(session);
@@ -94,7 +94,7 @@ void PopupDlg1M::CMSetSubWindow(const std::string& kind, ZRSubWindow* window) {
 }
 
 void PopupDlg1M::removeFromTicket(const char* key) {
-    PMPrintSettings ticket = PDECoreGetPrintSettingZRDictionary(mOutputInfo ? mOutputInfo->session : nullptr);
+    PMPrintSettings ticket = PDECoreGetPrintSettingZRDictionary(mOutputInfo ? mOutputInfo->ZRSession : nullptr);
     cf::Value value;
     if (!ZRDictionaryGetValueIfPresent(ticket, key, &value)) return;
     mRemovedTicketValues.emplace_back(key, value);
@@ -102,7 +102,7 @@ void PopupDlg1M::removeFromTicket(const char* key) {
 }
 
 void PopupDlg1M::CMWillShow() {
-    ZRSession session = mOutputInfo ? mOutputInfo->session : nullptr;
+    ZRSession session = mOutputInfo ? mOutputInfo->ZRSession : nullptr;
     mRemovedTicketValues.clear();
     mUserNameEditText_BK = textOf(mCTLtableRef, 13005);
     mSectionNameEditText_BK = textOf(mCTLtableRef, 13014);
@@ -145,7 +145,7 @@ void PopupDlg1M::CMWillShow() {
 }
 
 void PopupDlg1M::CMPostUIUpdate() {
-    ZRSession session = mOutputInfo ? mOutputInfo->session : nullptr;
+    ZRSession session = mOutputInfo ? mOutputInfo->ZRSession : nullptr;
     enable(mCTLtableRef, 13001, false);
     if (PDEControlDataGetIntValue(PDEControlDataGetByID(mCTLtableRef, 13001), 1) != 1)
         for (int32_t id : {13003, 13004, 13005, 13006, 13007, 13008}) enable(mCTLtableRef, id, false);
@@ -168,7 +168,7 @@ void PopupDlg1M::CMActEvent(pde::Control*, int32_t controlID, bool*) {
 }
 
 void PopupDlg1M::mEventOK_Cancel(bool ok) {
-    ZRSession session = mOutputInfo ? mOutputInfo->session : nullptr;
+    ZRSession session = mOutputInfo ? mOutputInfo->ZRSession : nullptr;
     SpClearFirstResponder(this);
     if (ok) {
         auto refused = [this](int32_t id, const char* label) {
@@ -225,7 +225,7 @@ int32_t PopupDlg1M::CMLoadValues(PMPrintSettings settings, int32_t, bool) {
 
 int32_t PopupDlg1M::CMSaveValues(PMPrintSettings, int32_t) {
     if (!mOutputInfo || mOutputInfo->popResult == 0) return 0;
-    ZRSession session = mOutputInfo->session;
+    ZRSession session = mOutputInfo->ZRSession;
     if (PMPrintSettings ticket = PDECoreGetPrintSettingZRDictionary(session)) {
         auto store = [&](const char* key, int32_t id) {
             MyTicketSetKeyValueArgument(ticket, kContainerJobTicket, key, textOf(mCTLtableRef, id), true, session);

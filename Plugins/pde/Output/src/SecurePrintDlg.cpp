@@ -97,7 +97,7 @@ void SecurePrintDlg1M::bindFields() {
 
 void SecurePrintDlg1M::CMInitialize(void* context) {
     mOutputInfo = static_cast<_OutputPluginContextBlock*>(context);
-    mZRSession = mOutputInfo ? mOutputInfo->session : nullptr;
+    mZRSession = mOutputInfo ? mOutputInfo->ZRSession : nullptr;
     mBakIDMinLength = -1;
     mBakPWMinLength = -1;
     mEnableEasySecurePrint = 0;

@@ -22,7 +22,7 @@ struct OutputViewInfo {
 
 // The one record every Output view shares.
 struct _OutputPluginContextBlock {
-    ZRSession session = nullptr;
+    ::ZRSession ZRSession = nullptr;
     char onOKFlag = 0;                    // last sub-dialog: 1 OK, 0 Cancel
     pde::WaitingWindow* waitWindow = nullptr;  // the framework's waiting window
     ZRSubWindow* oIntermediate2M = nullptr;
