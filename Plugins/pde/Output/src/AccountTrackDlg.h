@@ -34,7 +34,8 @@ public:
     int32_t CMLoadValues(PMPrintSettings settings, int32_t container, bool couldBePreset) override;
     void CMSetSaveControlID(int32_t* saveControlID, int32_t* dontShowControlID) override;
     bool mIsPopup();
-    void mEventOK_Cancel(int32_t controlID);
+    // OK checks the fields, Cancel puts the key back; false keeps the dialog open.
+    bool mEventOK_Cancel(int32_t controlID);
 
     pde::Outlet<pde::Control> oSectionNameLabelText{this, "oSectionNameLabelText"};
     pde::Outlet<pde::Control> oSectionNameEditText{this, "oSectionNameEditText"};

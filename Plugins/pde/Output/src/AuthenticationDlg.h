@@ -37,7 +37,8 @@ public:
     int32_t CMLoadValues(PMPrintSettings settings, int32_t container, bool couldBePreset) override;
     void CMSetSaveControlID(int32_t* saveControlID, int32_t* dontShowControlID) override;
     bool mIsPopup();
-    void mEventOK_Cancel(bool ok);
+    // OK checks the fields, Cancel puts the key back; false keeps the dialog open.
+    bool mEventOK_Cancel(bool ok);
 
     pde::Outlet<pde::Control> oUserTypeList{this, "oUserTypeList"};
     pde::Outlet<pde::Control> oUserNameLabelText{this, "oUserNameLabelText"};

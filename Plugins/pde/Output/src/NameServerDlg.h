@@ -61,7 +61,7 @@ public:
     void CMSetSaveControlID(int32_t* saveControlID, int32_t* dontShowControlID) override;
     void beforeAsPopupDlg() override;
     void afterAsPopupDlg() override;
-    void mEventOK_Cancel(bool ok);
+    bool mEventOK_Cancel(bool ok);  // false: a field was refused, the dialog stays open
 
     pde::Outlet<pde::Control> oNameServerSrvNameLabelText{this, "oNameServerSrvNameLabelText"};
     pde::Outlet<pde::Control> oNameServerSrvNameEditText{this, "oNameServerSrvNameEditText"};

@@ -28,7 +28,7 @@ public:
     int32_t CMLoadValues(PMPrintSettings settings, int32_t container, bool couldBePreset) override;
     void CMSetSaveControlID(int32_t* saveControlID, int32_t* dontShowControlID) override;
     bool mIsPopup() const { return false; }
-    void mEventOK_Cancel(int32_t controlID);
+    bool mEventOK_Cancel(int32_t controlID);  // false: a field was refused, the dialog stays open
 
     pde::Outlet<pde::Control> oFileNameLabelText{this, "oFileNameLabelText"};
     pde::Outlet<pde::Control> oFileNameEditText{this, "oFileNameEditText"};
@@ -77,7 +77,7 @@ public:
     int32_t CMLoadValues(PMPrintSettings settings, int32_t container, bool couldBePreset) override;
     void CMSetSaveControlID(int32_t* saveControlID, int32_t* dontShowControlID) override;
     bool mIsPopup() const { return false; }
-    void mEventOK_Cancel(int32_t controlID);
+    bool mEventOK_Cancel(int32_t controlID);  // false: a field was refused, the dialog stays open
 
     pde::Outlet<pde::Control> oSecureKeyLabelText{this, "oSecureKeyLabelText"};
     pde::Outlet<pde::Control> oSecureKeyEditText{this, "oSecureKeyEditText"};
@@ -119,7 +119,7 @@ public:
     int32_t CMLoadValues(PMPrintSettings settings, int32_t container, bool couldBePreset) override;
     void CMSetSaveControlID(int32_t* saveControlID, int32_t* dontShowControlID) override;
     bool mIsPopup() const { return false; }
-    void mEventOK_Cancel(int32_t controlID);
+    bool mEventOK_Cancel(int32_t controlID);  // false: a field was refused, the dialog stays open
 
     pde::Outlet<pde::Control> oJobNameLabelText{this, "oJobNameLabelText"};
     pde::Outlet<pde::Control> oJobNameTypeList{this, "oJobNameTypeList"};

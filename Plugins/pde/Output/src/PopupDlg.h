@@ -34,7 +34,9 @@ public:
     bool CMIsCommomSaveJobTicket() override;
     int32_t CMLoadValues(PMPrintSettings settings, int32_t container, bool couldBePreset) override;
     int32_t CMSaveValues(PMPrintSettings settings, int32_t container) override;
-    void mEventOK_Cancel(bool ok);
+    // OK checks the fields the pane asks for, Cancel puts back what the opening took; false keeps the
+    // dialog open.
+    bool mEventOK_Cancel(bool ok);
 
     pde::Outlet<pde::Control> oAuthenticationCheck{this, "oAuthenticationCheck"};
     pde::Outlet<pde::Control> oAuthenticationGroup{this, "oAuthenticationGroup"};

@@ -43,7 +43,7 @@ public:
     void CMSetSaveControlID(int32_t* saveControlID, int32_t* dontShowControlID) override;
     bool isDialogPopupable() override;
     virtual bool mIsPopup() { return false; }
-    void mEventOK_Cancel(int32_t controlID);
+    bool mEventOK_Cancel(int32_t controlID);  // false: a field was refused, the dialog stays open
     virtual void mModifyPasswordMinLength();
 
     pde::Outlet<pde::Control> oSecureIDLabelText{this, "oSecureIDLabelText"};
@@ -67,8 +67,8 @@ public:
     pde::Outlet<pde::Control> oSaveConfigIcon{this, "oSaveConfigIcon"};
 
 protected:
-    virtual SecureFields plainFields() const { return {4002, 4004}; }
-    virtual SecureFields easyFields() const { return {4007, 4008}; }
+    virtual SecureFields plainFields() const;
+    virtual SecureFields easyFields() const;
     bool easyMode() const { return mEnableEasySecurePrint && mEasySecurePrint; }
     void readEasySecurePrint();
     void bindFields();
@@ -96,7 +96,7 @@ public:
     bool mIsSave();
     int32_t mIsDialogMode();
     void mGetPopupHintEnable();
-    void mEventOK_Cancel2M(bool ok);
+    bool mEventOK_Cancel2M(bool ok);  // false: a field was refused, the dialog stays open
 
     pde::Outlet<pde::Control> oExplanationIcon{this, "oExplanationIcon"};
     cf::Value mSecureKeyEditText;  // the password put aside
@@ -106,8 +106,8 @@ public:
     unsigned char mMakedFirstResponderFlg = 0;
 
 protected:
-    SecureFields plainFields() const override { return {16002, 16004}; }
-    SecureFields easyFields() const override { return {16007, 16008}; }
+    SecureFields plainFields() const override;
+    SecureFields easyFields() const override;
 };
 
 // 1P: a password only, shown masked or plain.
@@ -124,7 +124,7 @@ public:
     void mModifyPasswordMinLength() override;
     bool isDialogPopupable() override;
     void mPassEditTextCopy(int32_t controlID);
-    void mEventOK_Cancel1P(int32_t controlID);
+    bool mEventOK_Cancel1P(int32_t controlID);  // false: the password was refused
 
     pde::Outlet<pde::Control> oPasswordLabelText{this, "oPasswordLabelText"};
     pde::Outlet<pde::Control> oNormalPassEditText{this, "oNormalPassEditText"};

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "output/OutputPlugin.h"
+#include "output/OutputUtil.h"
 #include "OutputFixture.h"
 #include "pde/Encoding.h"
 #include "pde/Constraints.h"
@@ -178,6 +179,41 @@ TEST_F(OutputTest, CancelPutsTheMethodBackAndASkippedDialogKeepsTheChoice) {
     Do(dialog->SetControl(pane, 1002, "Store", &error), error);
     EXPECT_TRUE(driver.runs.empty());
     EXPECT_EQ(Choice(pane, 1002), "Store");
+}
+
+// Reset gives a dialog's fields their defaults and leaves it open; the user's name defaults to the login name.
+TEST_F(OutputTest, ResetGivesEachDialogItsDefaultsAndLeavesItOpen) {
+    struct Case {
+        int32_t paneControl;
+        const char* choice;
+        const char* kind;
+        int32_t field, reset;
+        std::string defaultText;
+    };
+    const Case cases[] = {
+        {1002, "Store", "StoreInBox", 7002, 7204, ""},
+        {1003, "on", "SendEmail", 6002, 6204, ""},
+        {1004, "on", "Authentication", 9003, 9204, UtilOutput_LoginName()},
+        {1005, "on", "AccountTrack", 10002, 10204, ""},
+    };
+    Open();
+    for (const Case& c : cases) {
+        std::string afterReset = "<none>";
+        bool stillOpen = false;
+        InDialog([&](pde::PrintDialog& d, pde::ViewRecord* v) {
+            Do(d.TypeText(v, c.field, "typed", &error), error);
+            Do(d.Press(v, c.reset, &error), error);
+            if (std::string* text = PDEControlDataGetEditTextString(Row(v, c.field))) afterReset = *text;
+            stillOpen = d.FrontView() == v;
+            Do(d.PressKey(v, false, &error), error);
+        });
+        Do(dialog->SetControl(pane, c.paneControl, c.choice, &error), error);
+        ASSERT_FALSE(driver.runs.empty());
+        EXPECT_EQ(driver.runs.back(), c.kind);
+        EXPECT_EQ(afterReset, c.defaultText) << c.kind;
+        EXPECT_TRUE(stillOpen) << c.kind;
+    }
+    EXPECT_EQ(driver.runs.size(), std::size(cases));
 }
 
 TEST_F(OutputTest, UserBoxRefusesBadFieldsOneAtATimeAndKeepsTheFocus) {

@@ -26,7 +26,8 @@ public:
     int32_t CMLoadValues(PMPrintSettings settings, int32_t container, bool couldBePreset) override;
     void CMTerminate() override;
     int32_t isCertSimpleAuthReqState() override;
-    virtual void mEventOK_Cancel(bool ok);
+    // OK checks and writes the settings; false keeps the dialog open.
+    virtual bool mEventOK_Cancel(bool ok);
 
     pde::Outlet<pde::Control> oShowPopupGroup{this, "oShowPopupGroup"};
     pde::Outlet<pde::Control> oShowPopupLabelText{this, "oShowPopupLabelText"};
@@ -43,8 +44,9 @@ protected:
     _OutputPluginContextBlock* context() const { return static_cast<_OutputPluginContextBlock*>(mPluginContext); }
     void registerTable(const ControlTableEntry* table, std::initializer_list<int32_t> plistIDs);
     void disableSettings(std::initializer_list<int32_t> ids);
-    // Closes on OK once the file is written (or cannot be written by this user).
-    bool saveAndClose(bool ok);
+    // OK writes the file (a user who may not write it writes nothing); false when the write failed. The
+    // pane then hears how the dialog closes.
+    bool saved(bool ok);
 };
 
 class AdminDlg3M : public AdminDlg1M {
@@ -56,7 +58,7 @@ public:
     void CMSummary(const _SummaryKeyTable& row, cf::MutableArray* labels, cf::MutableArray* values,
                    bool indent) override;
     const ConstraintRule* CMCstTableSOLID() override;
-    void mEventOK_Cancel(bool ok) override;
+    bool mEventOK_Cancel(bool ok) override;
 
     pde::Outlet<pde::Control> oEncPasswordGroup{this, "oEncPasswordGroup"};
     pde::Outlet<pde::Control> oEncPasswordCheckBox{this, "oEncPasswordCheckBox"};
