@@ -215,3 +215,8 @@ void AdminDlg3M::CMSummary(const _SummaryKeyTable&, cf::MutableArray* labels, cf
 }
 
 const ConstraintRule* AdminDlg3M::CMCstTableSOLID() { return cstDefinitionAdmin; }
+
+void AdminDlg3M::mSummaryAdminDlg(cf::MutableArray* labels, cf::MutableArray* values, const std::string& labelKey,
+                                  const cf::Value& valueString, bool indent) {
+    addLine(mZRSession, labels, values, labelKey, valueString, indent ? 4 : 0);
+}

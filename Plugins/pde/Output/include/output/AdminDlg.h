@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <string>
 
 #include "output/OutputContext.h"
 #include "output/OutputUtil.h"
@@ -59,6 +60,10 @@ public:
                    bool indent) override;
     const ConstraintRule* CMCstTableSOLID() override;
     bool mEventOK_Cancel(bool ok) override;
+    // One summary line: the localised text of labelKey, indented by 4 when asked, and the value. Nothing
+    // without a value or a list to add to.
+    void mSummaryAdminDlg(cf::MutableArray* labels, cf::MutableArray* values, const std::string& labelKey,
+                          const cf::Value& valueString, bool indent);
 
     pde::Outlet<pde::Control> oEncPasswordGroup{this, "oEncPasswordGroup"};
     pde::Outlet<pde::Control> oEncPasswordCheckBox{this, "oEncPasswordCheckBox"};
