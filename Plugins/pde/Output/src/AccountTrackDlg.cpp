@@ -1,9 +1,21 @@
 // The account-track dialog: the section name and key the device counts the job under.
-#include "Output.h"
+#include "AccountTrackDlg.h"
+#include "pde/DialogButtons.h"
 #include "pde/Focus.h"
 #include "pde/Text.h"
 
 namespace {
+
+enum : int32_t {
+    kSectionNameEdit = 10002,
+    kSectionKeyLabel = 10003,
+    kSectionKeyEdit = 10004,
+    kSaveConfig = 10005,
+    kDoNotShowDialog = 10007,
+    kOK = 10201,
+    kCancel = 10202,
+    kReset = 10204,
+};
 
 constexpr ConstraintItem kSaveOff[] = {{"SectionSaveConfig", "UnChecked", 0, kCstOpEqual}, {"", "", -1, kCstTerminator}};
 constexpr int32_t kFirstCondition[] = {0, kCstTerminator};
@@ -15,7 +27,7 @@ constexpr ConstraintRule cstDefinitionAcc1M[] = {
 };
 
 constexpr _SummaryKeyTable kAccount1MSummary[] = {
-    {10002, "Account1M_SectionName", 0}, {10004, "Account1M_SectionKey", 1}, {0, nullptr, 0}};
+    {kSectionNameEdit, "Account1M_SectionName", 0}, {kSectionKeyEdit, "Account1M_SectionKey", 1}, {0, nullptr, 0}};
 
 // The device takes names of up to 8 characters and keys of up to 8 digits.
 constexpr ControlTextInfo kSectionNameRule = {kTextRuleASCII, 1, 8};
@@ -28,15 +40,15 @@ const _KEYTABLE_UICST_PPD* AccountTrackDlg::CMPPDKeyTable(int32_t* count) { retu
 void AccountTrackDlg1M::CMMakeCTLtable() {
     const ControlTableEntry table[] = {
         {10001, oSectionNameLabelText, kControlKindStaticText, nullptr},
-        {10002, oSectionNameEditText, kControlKindEditText, "SectionName"},
-        {10003, oSectionKeyLabelText, kControlKindStaticText, nullptr},
-        {10004, oSectionKeyEditText, kControlKindEditText, "SectionKey"},
-        {10005, oSaveConfigCheckBox, kControlKindCheckBox, "SectionSaveConfig"},
-        {10007, oDoNotShowDialogCheckBox, kControlKindCheckBox, "SectionDoNotShowDialog"},
-        {10201, oOKButton, kControlKindPushButton, nullptr},
-        {10202, oCancelButton, kControlKindPushButton, nullptr},
+        {kSectionNameEdit, oSectionNameEditText, kControlKindEditText, "SectionName"},
+        {kSectionKeyLabel, oSectionKeyLabelText, kControlKindStaticText, nullptr},
+        {kSectionKeyEdit, oSectionKeyEditText, kControlKindEditText, "SectionKey"},
+        {kSaveConfig, oSaveConfigCheckBox, kControlKindCheckBox, "SectionSaveConfig"},
+        {kDoNotShowDialog, oDoNotShowDialogCheckBox, kControlKindCheckBox, "SectionDoNotShowDialog"},
+        {kOK, oOKButton, kControlKindPushButton, nullptr},
+        {kCancel, oCancelButton, kControlKindPushButton, nullptr},
         {10203, oHelpButton, kControlKindRoundButton, nullptr},
-        {10204, oResetButton, kControlKindPushButton, nullptr},
+        {kReset, oResetButton, kControlKindPushButton, nullptr},
         {10500, oDialogIcon, kControlKindIcon, nullptr},
         {10501, oSectionNameLabelIcon, kControlKindIcon, nullptr},
         {10502, oSectionNameEditIcon, kControlKindIcon, nullptr},
@@ -45,9 +57,11 @@ void AccountTrackDlg1M::CMMakeCTLtable() {
         {10505, oSaveConfigIcon, kControlKindIcon, nullptr},
         {0, nullptr, 0, nullptr},
     };
-    mCTLtableRef = SpInitControls(table, 10201, 10202);
-    if (PDEControlDataRef d = PDEControlDataGetByID(mCTLtableRef, 10002)) PDEControlDataSetTextInfo(d, kSectionNameRule);
-    if (PDEControlDataRef d = PDEControlDataGetByID(mCTLtableRef, 10004)) PDEControlDataSetTextInfo(d, kSectionKeyRule);
+    mCTLtableRef = SpInitControls(table, kOK, kCancel);
+    if (PDEControlDataRef d = PDEControlDataGetByID(mCTLtableRef, kSectionNameEdit))
+        PDEControlDataSetTextInfo(d, kSectionNameRule);
+    if (PDEControlDataRef d = PDEControlDataGetByID(mCTLtableRef, kSectionKeyEdit))
+        PDEControlDataSetTextInfo(d, kSectionKeyRule);
     UtilOutput_SubWindowTypePW(mCTLtableRef, {oSaveConfigCheckBox, "SectionSaveConfig"},
                                {oDoNotShowDialogCheckBox, "SectionDoNotShowDialog"},
                                {oSectionNameEditText, "SectionName"}, {oSectionKeyEditText, "SectionKey"},
@@ -57,14 +71,14 @@ void AccountTrackDlg1M::CMMakeCTLtable() {
 
 void AccountTrackDlg1M::CMInitialize(void* context) {
     mOutputInfo = static_cast<_OutputPluginContextBlock*>(context);
-    mZRSession = mOutputInfo ? mOutputInfo->session : nullptr;
+    mZRSession = mOutputInfo ? mOutputInfo->ZRSession : nullptr;
 }
 
 // The key is asked for at Print when the administrator wants it so: put it aside meanwhile.
 void AccountTrackDlg1M::CMWillShow() {
     mSectionKeyEditText = cf::Value();
     if (!IsPopupAccountTrackEnableArgument(mZRSession)) return;
-    PDEControlDataRef key = PDEControlDataGetByID(mCTLtableRef, 10004);
+    PDEControlDataRef key = PDEControlDataGetByID(mCTLtableRef, kSectionKeyEdit);
     if (std::string* text = PDEControlDataGetEditTextString(key)) {
         mSectionKeyEditText = cf::Value::string(*text);
         PDEControlDataSetStringValue(key, cf::Value::string(""));
@@ -73,40 +87,41 @@ void AccountTrackDlg1M::CMWillShow() {
 
 void AccountTrackDlg1M::CMUIUpdate(bool) {
     if (!IsPopupAccountTrackEnableArgument(mZRSession)) return;
-    PDEControlDataSetEnabled(PDEControlDataGetByID(mCTLtableRef, 10003), false);
-    PDEControlDataSetEnabled(PDEControlDataGetByID(mCTLtableRef, 10004), false);
+    PDEControlDataSetEnabled(PDEControlDataGetByID(mCTLtableRef, kSectionKeyLabel), false);
+    PDEControlDataSetEnabled(PDEControlDataGetByID(mCTLtableRef, kSectionKeyEdit), false);
 }
 
 void AccountTrackDlg1M::CMActEvent(pde::Control*, int32_t controlID, bool*) {
-    if (controlID == 10201 || controlID == 10202) mEventOK_Cancel(controlID);
-    else if (controlID == 10204) SpSetDefault();
+    pde::ActOnDialogButton(
+        *this, controlID, {kOK, kCancel, kReset}, [this] { return mEventOK_Cancel(kOK); },
+        [this] { mEventOK_Cancel(kCancel); });
 }
 
-void AccountTrackDlg1M::mEventOK_Cancel(int32_t controlID) {
-    const bool ok = controlID == 10201;
+bool AccountTrackDlg1M::mEventOK_Cancel(int32_t controlID) {
+    const bool ok = controlID == kOK;
     SpClearFirstResponder(this);
     if (ok) {
-        if (!SpValidateEdit(10002, cf::Value::string("Account1M_SectionName"), cf::Value())) {
-            SpMakeFirstResponder(this, 10002);
-            return;
+        if (!SpValidateEdit(kSectionNameEdit, cf::Value::string("Account1M_SectionName"), cf::Value())) {
+            SpMakeFirstResponder(this, kSectionNameEdit);
+            return false;
         }
         if (IsPopupAccountTrackEnableArgument(mZRSession) &&
-            !SpValidateEdit(10004, cf::Value::string("Account1M_SectionKey"), cf::Value())) {
-            SpMakeFirstResponder(this, 10004);
-            return;
+            !SpValidateEdit(kSectionKeyEdit, cf::Value::string("Account1M_SectionKey"), cf::Value())) {
+            SpMakeFirstResponder(this, kSectionKeyEdit);
+            return false;
         }
     } else if (!mSectionKeyEditText.isNull()) {
-        PDEControlDataSetStringValue(PDEControlDataGetByID(mCTLtableRef, 10004), mSectionKeyEditText);
+        PDEControlDataSetStringValue(PDEControlDataGetByID(mCTLtableRef, kSectionKeyEdit), mSectionKeyEditText);
     }
     mSectionKeyEditText = cf::Value();
     if (mOutputInfo) mOutputInfo->onOKFlag = ok ? 1 : 0;
-    SpCloseWindow(ok);
+    return true;
 }
 
 const _SummaryKeyTable* AccountTrackDlg1M::CMSummaryTable() { return kAccount1MSummary; }
 
 void AccountTrackDlg1M::CMSummary(const _SummaryKeyTable& row, cf::MutableArray*, cf::MutableArray* values, bool) {
-    if (row.controlID != 10004 || !values || values->count() == 0) return;
+    if (row.controlID != kSectionKeyEdit || !values || values->count() == 0) return;
     cf::Value shown = IsPopupAccountTrackEnableArgument(mZRSession)
                           ? SpLocalizedString(cf::Value::string("NoSetting"))
                           : ZRChangePasswordMaskString(cf::Value::string(oSectionKeyEditText ? oSectionKeyEditText->text : ""));
@@ -133,6 +148,6 @@ int32_t AccountTrackDlg1M::CMLoadValues(PMPrintSettings settings, int32_t contai
     return 0;
 }
 void AccountTrackDlg1M::CMSetSaveControlID(int32_t* saveControlID, int32_t* dontShowControlID) {
-    if (saveControlID) *saveControlID = 10005;
-    if (dontShowControlID) *dontShowControlID = 10007;
+    if (saveControlID) *saveControlID = kSaveConfig;
+    if (dontShowControlID) *dontShowControlID = kDoNotShowDialog;
 }

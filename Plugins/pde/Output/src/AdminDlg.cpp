@@ -1,7 +1,8 @@
 // The administrator settings dialogs: what is asked at Print, certificate
 // simple authentication, and (3M) the custom key of the stored texts.
-#include "Output.h"
+#include "output/AdminDlg.h"
 #include "AdminDlgShared.h"
+#include "pde/DialogButtons.h"
 #include "pde/Focus.h"
 #include "pde/JobTicket.h"
 #include "pde/Alerts.h"
@@ -42,10 +43,10 @@ void popupLines(ZRSession session, PDEControlTableRef table, const char* prefix,
     const int32_t title = indent ? 4 : 0, item = indent ? 8 : 4;
     addLine(session, labels, values, key(prefix, "Popup"), cf::Value::string(""), title);
     const std::tuple<int32_t, const char*, const char*, int32_t> boxes[] = {
-        {12003, "Authentication", "PopupAuthentication", item},
-        {12004, "AccountTrack", "PopupAccountTrack", item},
-        {12005, "SecurePrint", "PopupSecurePrint", item},
-        {12007, "CertSimpleAuthentication", "CertSimpleAuthReq", title}};
+        {kAdminAuthenticationBox, "Authentication", "PopupAuthentication", item},
+        {kAdminAccountTrackBox, "AccountTrack", "PopupAccountTrack", item},
+        {kAdminSecurePrintBox, "SecurePrint", "PopupSecurePrint", item},
+        {kAdminCertSimpleAuthBox, "CertSimpleAuthentication", "CertSimpleAuthReq", title}};
     for (const auto& [id, name, ticketKey, level] : boxes) {
         PDEControlDataRef d = PDEControlDataGetByID(table, id);
         if (!d || !PDEControlDataInitEnable(d)) continue;
@@ -56,7 +57,7 @@ void popupLines(ZRSession session, PDEControlTableRef table, const char* prefix,
 }  // namespace
 
 void AdminDlg1M::registerTable(const ControlTableEntry* table, std::initializer_list<int32_t> plistIDs) {
-    mCTLtableRef = SpInitControls(table, 9201, 9202);
+    mCTLtableRef = SpInitControls(table, kAdminOK, kAdminCancel);
     mPlistIDs.assign(plistIDs);
     mPlistIDCount = static_cast<int32_t>(mPlistIDs.size());
 }
@@ -64,23 +65,24 @@ void AdminDlg1M::registerTable(const ControlTableEntry* table, std::initializer_
 void AdminDlg1M::CMMakeCTLtable() {
     const ControlTableEntry table[] = {
         {12001, oShowPopupGroup, kControlKindGroupBox, nullptr},
-        {12002, oShowPopupLabelText, kControlKindStaticText, nullptr},
-        {12003, oAuthenticationCheckBox, kControlKindCheckBox, "PopupAuthentication"},
-        {12004, oAccountTrackCheckBox, kControlKindCheckBox, "PopupAccountTrack"},
-        {12005, oSecurePrintCheckBox, kControlKindCheckBox, "PopupSecurePrint"},
-        {12007, oCertSimpleAuthReqCheckBox, kControlKindCheckBox, "CertSimpleAuthReq"},
-        {9201, oOKButton, kControlKindPushButton, nullptr},
-        {9202, oCancelButton, kControlKindPushButton, nullptr},
+        {kAdminShowPopupLabel, oShowPopupLabelText, kControlKindStaticText, nullptr},
+        {kAdminAuthenticationBox, oAuthenticationCheckBox, kControlKindCheckBox, "PopupAuthentication"},
+        {kAdminAccountTrackBox, oAccountTrackCheckBox, kControlKindCheckBox, "PopupAccountTrack"},
+        {kAdminSecurePrintBox, oSecurePrintCheckBox, kControlKindCheckBox, "PopupSecurePrint"},
+        {kAdminCertSimpleAuthBox, oCertSimpleAuthReqCheckBox, kControlKindCheckBox, "CertSimpleAuthReq"},
+        {kAdminOK, oOKButton, kControlKindPushButton, nullptr},
+        {kAdminCancel, oCancelButton, kControlKindPushButton, nullptr},
         {9203, oHelpButton, kControlKindRoundButton, nullptr},
         {9204, oResetButton, kControlKindPushButton, nullptr},
         {0, nullptr, 0, nullptr},
     };
-    registerTable(table, {12003, 12004, 12005, 12007});
+    registerTable(table,
+                  {kAdminAuthenticationBox, kAdminAccountTrackBox, kAdminSecurePrintBox, kAdminCertSimpleAuthBox});
 }
 
 void AdminDlg1M::CMInitialize(void* context) {
     mPluginContext = context;
-    mZRSession = this->context() ? this->context()->session : nullptr;
+    mZRSession = this->context() ? this->context()->ZRSession : nullptr;
     CMLoadValues(PDECoreGetPrintSettingZRDictionary(mZRSession), kContainerJobTicket, false);
 }
 
@@ -91,24 +93,28 @@ void AdminDlg1M::disableSettings(std::initializer_list<int32_t> ids) {
     for (int32_t id : ids) PDEControlDataSetEnabled(PDEControlDataGetByID(mCTLtableRef, id), false);
 }
 
-void AdminDlg1M::CMPostUIUpdate() { disableSettings({12002, 12003, 12004, 12005, 12007}); }
-
-void AdminDlg1M::CMActEvent(pde::Control*, int32_t controlID, bool*) {
-    if (controlID == 9201 || controlID == 9202) mEventOK_Cancel(controlID == 9201);
+void AdminDlg1M::CMPostUIUpdate() {
+    disableSettings({kAdminShowPopupLabel, kAdminAuthenticationBox, kAdminAccountTrackBox, kAdminSecurePrintBox,
+                     kAdminCertSimpleAuthBox});
 }
 
-bool AdminDlg1M::saveAndClose(bool ok) {
+void AdminDlg1M::CMActEvent(pde::Control*, int32_t controlID, bool*) {
+    pde::ActOnDialogButton(
+        *this, controlID, {kAdminOK, kAdminCancel}, [this] { return mEventOK_Cancel(true); },
+        [this] { mEventOK_Cancel(false); });
+}
+
+bool AdminDlg1M::saved(bool ok) {
     // A user who may not write the file closes without writing; a failed write keeps the dialog open.
     if (ok && mIsAdmin && UtilOutput_AdminSaveToAdminPlist(this, mZRSession) != 0) return false;
     // A file that is there but cannot be used (a folder, a FIFO, a link) keeps nothing: the administrator hears it.
     if (ok && !mIsAdmin && !CreateAdminPlistZRDictionary(mZRSession))
         MyShowSimpleAlertArgument(0, cf::Value::string("Output_AdminSaveFailed"), 0, mZRSession);
     if (context()) context()->onOKFlag = ok ? 1 : 0;
-    SpCloseWindow(ok);
     return true;
 }
 
-void AdminDlg1M::mEventOK_Cancel(bool ok) { saveAndClose(ok); }
+bool AdminDlg1M::mEventOK_Cancel(bool ok) { return saved(ok); }
 
 const _SummaryKeyTable* AdminDlg1M::CMSummaryTable() { return kOwnSummary; }
 
@@ -146,59 +152,71 @@ int32_t AdminDlg1M::isCertSimpleAuthReqState() { return oCertSimpleAuthReqCheckB
 void AdminDlg3M::CMMakeCTLtable() {
     const ControlTableEntry table[] = {
         {12001, oShowPopupGroup, kControlKindGroupBox, nullptr},
-        {12002, oShowPopupLabelText, kControlKindStaticText, nullptr},
-        {12003, oAuthenticationCheckBox, kControlKindCheckBox, "PopupAuthentication"},
-        {12004, oAccountTrackCheckBox, kControlKindCheckBox, "PopupAccountTrack"},
-        {12005, oSecurePrintCheckBox, kControlKindCheckBox, "PopupSecurePrint"},
-        {12007, oCertSimpleAuthReqCheckBox, kControlKindCheckBox, "CertSimpleAuthReq"},
+        {kAdminShowPopupLabel, oShowPopupLabelText, kControlKindStaticText, nullptr},
+        {kAdminAuthenticationBox, oAuthenticationCheckBox, kControlKindCheckBox, "PopupAuthentication"},
+        {kAdminAccountTrackBox, oAccountTrackCheckBox, kControlKindCheckBox, "PopupAccountTrack"},
+        {kAdminSecurePrintBox, oSecurePrintCheckBox, kControlKindCheckBox, "PopupSecurePrint"},
+        {kAdminCertSimpleAuthBox, oCertSimpleAuthReqCheckBox, kControlKindCheckBox, "CertSimpleAuthReq"},
         {12011, oEncPasswordGroup, kControlKindGroupBox, nullptr},
-        {12012, oEncPasswordCheckBox, kControlKindCheckBox, "CustomAESEnable"},
-        {12013, oEncPasswordEditText, kControlKindEditText, "CustomAESKeyInfo"},
+        {kAdminCustomKeyBox, oEncPasswordCheckBox, kControlKindCheckBox, "CustomAESEnable"},
+        {kAdminCustomKeyField, oEncPasswordEditText, kControlKindEditText, "CustomAESKeyInfo"},
         {12014, oEncPasswordHintIcon, kControlKindIcon, nullptr},
         {12015, oEncPasswordHintText, kControlKindStaticText, nullptr},
-        {9201, oOKButton, kControlKindPushButton, nullptr},
-        {9202, oCancelButton, kControlKindPushButton, nullptr},
+        {kAdminOK, oOKButton, kControlKindPushButton, nullptr},
+        {kAdminCancel, oCancelButton, kControlKindPushButton, nullptr},
         {9203, oHelpButton, kControlKindRoundButton, nullptr},
         {9204, oResetButton, kControlKindPushButton, nullptr},
         {0, nullptr, 0, nullptr},
     };
-    registerTable(table, {12003, 12004, 12005, 12007, 12012, 12013});
-    if (PDEControlDataRef d = PDEControlDataGetByID(mCTLtableRef, 12013)) PDEControlDataSetTextInfo(d, kAdminCustomKeyText);
+    registerTable(table, {kAdminAuthenticationBox, kAdminAccountTrackBox, kAdminSecurePrintBox, kAdminCertSimpleAuthBox,
+                          kAdminCustomKeyBox, kAdminCustomKeyField});
+    if (PDEControlDataRef d = PDEControlDataGetByID(mCTLtableRef, kAdminCustomKeyField))
+        PDEControlDataSetTextInfo(d, kAdminCustomKeyText);
 }
 
 void AdminDlg3M::CMWillShow() {
-    std::string* keyText = PDEControlDataGetEditTextString(PDEControlDataGetByID(mCTLtableRef, 12013));
+    std::string* keyText = PDEControlDataGetEditTextString(PDEControlDataGetByID(mCTLtableRef, kAdminCustomKeyField));
     tmpCustomAESKey = keyText ? cf::Value::string(*keyText) : cf::Value();
     AdminDlg1M::CMWillShow();
 }
 
-void AdminDlg3M::CMPostUIUpdate() { disableSettings({12002, 12003, 12004, 12005, 12007, 12012, 12013}); }
+void AdminDlg3M::CMPostUIUpdate() {
+    disableSettings({kAdminShowPopupLabel, kAdminAuthenticationBox, kAdminAccountTrackBox, kAdminSecurePrintBox,
+                     kAdminCertSimpleAuthBox, kAdminCustomKeyBox, kAdminCustomKeyField});
+}
 
 void AdminDlg3M::CMActEvent(pde::Control* sender, int32_t controlID, bool* outDoUpdate) {
-    if (controlID == 12012 && oEncPasswordCheckBox && oEncPasswordCheckBox->state == 0)
-        PDEControlDataSetStringValue(PDEControlDataGetByID(mCTLtableRef, 12013), cf::Value::string(""));
+    if (controlID == kAdminCustomKeyBox && oEncPasswordCheckBox && oEncPasswordCheckBox->state == 0)
+        PDEControlDataSetStringValue(PDEControlDataGetByID(mCTLtableRef, kAdminCustomKeyField), cf::Value::string(""));
     AdminDlg1M::CMActEvent(sender, controlID, outDoUpdate);
 }
 
-void AdminDlg3M::mEventOK_Cancel(bool ok) {
-    PDEControlDataRef field = PDEControlDataGetByID(mCTLtableRef, 12013);
+bool AdminDlg3M::mEventOK_Cancel(bool ok) {
+    PDEControlDataRef field = PDEControlDataGetByID(mCTLtableRef, kAdminCustomKeyField);
     SpClearFirstResponder(this);
     if (ok && PDEControlDataIsEnabled(field) &&
-        !SpValidateEdit(12013, cf::Value::string("Admin3M_CustomAESKey"), cf::Value())) {
-        SpMakeFirstResponder(this, 12013);
-        return;
+        !SpValidateEdit(kAdminCustomKeyField, cf::Value::string("Admin3M_CustomAESKey"), cf::Value())) {
+        SpMakeFirstResponder(this, kAdminCustomKeyField);
+        return false;
     }
     // The stored texts change key inside the save, once the file is written.
-    if (saveAndClose(ok)) tmpCustomAESKey = cf::Value();
+    if (!saved(ok)) return false;
+    tmpCustomAESKey = cf::Value();
+    return true;
 }
 
 void AdminDlg3M::CMSummary(const _SummaryKeyTable&, cf::MutableArray* labels, cf::MutableArray* values, bool indent) {
     popupLines(mZRSession, mCTLtableRef, "Admin3M_", labels, values, indent);
     const int32_t title = indent ? 4 : 0, item = indent ? 8 : 4;
     addLine(mZRSession, labels, values, "Admin3M_CustomAES", onOff(mZRSession, "CustomAESEnable"), title);
-    std::string* keyText = PDEControlDataGetEditTextString(PDEControlDataGetByID(mCTLtableRef, 12013));
+    std::string* keyText = PDEControlDataGetEditTextString(PDEControlDataGetByID(mCTLtableRef, kAdminCustomKeyField));
     addLine(mZRSession, labels, values, "Admin3M_CustomAESKey",
             ZRChangePasswordMaskString(cf::Value::string(keyText ? *keyText : "")), item);
 }
 
 const ConstraintRule* AdminDlg3M::CMCstTableSOLID() { return cstDefinitionAdmin; }
+
+void AdminDlg3M::mSummaryAdminDlg(cf::MutableArray* labels, cf::MutableArray* values, const std::string& labelKey,
+                                  const cf::Value& valueString, bool indent) {
+    addLine(mZRSession, labels, values, labelKey, valueString, indent ? 4 : 0);
+}

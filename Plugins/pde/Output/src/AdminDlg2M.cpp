@@ -19,6 +19,33 @@
 
 namespace {
 
+enum : int32_t {
+    kNameServerList2M = 12017,
+    kNameServerHintIcon2M = 12018,
+    kNameServerHintText2M = 12019,
+    kNameServerLabel2M = 12020,
+    kAcquireInfoButton2M = 12030,
+    kShowPopupLabel4M = 17002,
+    kAuthenticationBox4M = 17003,
+    kAccountTrackBox4M = 17004,
+    kNameServerLabel4M = 17005,
+    kNameServerList4M = 17006,
+    kCertSimpleAuthBox4M = 17007,
+    kSecurePrintBox4M = 17012,
+    kSecurePrintModeLabel4M = 17013,
+    kSecurePrintModeRadio4M = 17014,
+    kCustomKeyBox4M = 17022,
+    kCustomKeyField4M = 17023,
+    kShowPopupLabel5M = 17052,
+    kAuthenticationBox5M = 17053,
+    kAccountTrackBox5M = 17054,
+    kCertSimpleAuthBox5M = 17055,
+    kCustomKeyBox5M = 17057,
+    kCustomKeyField5M = 17058,
+    kNameServerList5M = 17062,
+    kNameServerLabel5M = 17065,
+};
+
 // While the intermediate server is on, the account-track pop-up is off and greyed out.
 constexpr ConstraintItem kNameServerOn[] = {{"NameServerEnable", "True", 1, kCstOpEqual},
                                             {"NameServerEnable", "NameServer", 1, kCstOpEqual},
@@ -49,35 +76,35 @@ struct SummaryRow {
 
 constexpr SummaryRow kSummary2M[] = {
     {Line::Heading, "Admin2M_Popup", 0, nullptr, true},
-    {Line::Box, "Admin2M_Authentication", 12003, "PopupAuthentication", false},
-    {Line::Box, "Admin2M_AccountTrack", 12004, "PopupAccountTrack", false},
-    {Line::Box, "Admin2M_SecurePrint", 12005, "PopupSecurePrint", false},
-    {Line::NameServer, "Admin2M_IntermediateServer", 12017, "NameServerEnable", true},
-    {Line::Box, "Admin2M_CertSimpleAuthentication", 12007, "CertSimpleAuthReq", true},
-    {Line::CustomKeyOn, "Admin2M_CustomAES", 12012, "CustomAESEnable", true},
-    {Line::CustomKeyText, "Admin2M_CustomAESKey", 12013, nullptr, false},
+    {Line::Box, "Admin2M_Authentication", kAdminAuthenticationBox, "PopupAuthentication", false},
+    {Line::Box, "Admin2M_AccountTrack", kAdminAccountTrackBox, "PopupAccountTrack", false},
+    {Line::Box, "Admin2M_SecurePrint", kAdminSecurePrintBox, "PopupSecurePrint", false},
+    {Line::NameServer, "Admin2M_IntermediateServer", kNameServerList2M, "NameServerEnable", true},
+    {Line::Box, "Admin2M_CertSimpleAuthentication", kAdminCertSimpleAuthBox, "CertSimpleAuthReq", true},
+    {Line::CustomKeyOn, "Admin2M_CustomAES", kAdminCustomKeyBox, "CustomAESEnable", true},
+    {Line::CustomKeyText, "Admin2M_CustomAESKey", kAdminCustomKeyField, nullptr, false},
 };
 
 constexpr SummaryRow kSummary4M[] = {
     {Line::Heading, "Admin4M_Popup", 0, nullptr, true},
-    {Line::Box, "Admin4M_Authentication", 17003, "PopupAuthentication", false},
-    {Line::Box, "Admin4M_AccountTrack", 17004, "PopupAccountTrack", false},
-    {Line::NameServer, "Admin4M_IntermediateServer", 17006, "NameServerEnable", true},
-    {Line::Box, "Admin4M_CertSimpleAuthentication", 17007, "CertSimpleAuthReq", true},
-    {Line::Box, "Admin4M_SecurePrint", 17012, "PopupSecurePrint", true},
-    {Line::SecureMode, "Admin4M_SecurePrintMode", 17014, "PopupSecureMode", false},
-    {Line::CustomKeyOn, "Admin4M_CustomAES", 17022, "CustomAESEnable", true},
-    {Line::CustomKeyText, "Admin4M_CustomAESKey", 17023, nullptr, false},
+    {Line::Box, "Admin4M_Authentication", kAuthenticationBox4M, "PopupAuthentication", false},
+    {Line::Box, "Admin4M_AccountTrack", kAccountTrackBox4M, "PopupAccountTrack", false},
+    {Line::NameServer, "Admin4M_IntermediateServer", kNameServerList4M, "NameServerEnable", true},
+    {Line::Box, "Admin4M_CertSimpleAuthentication", kCertSimpleAuthBox4M, "CertSimpleAuthReq", true},
+    {Line::Box, "Admin4M_SecurePrint", kSecurePrintBox4M, "PopupSecurePrint", true},
+    {Line::SecureMode, "Admin4M_SecurePrintMode", kSecurePrintModeRadio4M, "PopupSecureMode", false},
+    {Line::CustomKeyOn, "Admin4M_CustomAES", kCustomKeyBox4M, "CustomAESEnable", true},
+    {Line::CustomKeyText, "Admin4M_CustomAESKey", kCustomKeyField4M, nullptr, false},
 };
 
 constexpr SummaryRow kSummary5M[] = {
     {Line::Heading, "Admin4M_Popup", 0, nullptr, true},
-    {Line::Box, "Admin4M_Authentication", 17053, "PopupAuthentication", false},
-    {Line::Box, "Admin4M_AccountTrack", 17054, "PopupAccountTrack", false},
-    {Line::NameServer, "Admin4M_IntermediateServer", 17062, "NameServerEnable", true},
-    {Line::Box, "Admin4M_CertSimpleAuthentication", 17055, "CertSimpleAuthReq", true},
-    {Line::CustomKeyOn, "Admin4M_CustomAES", 17057, "CustomAESEnable", true},
-    {Line::CustomKeyText, "Admin4M_CustomAESKey", 17058, nullptr, false},
+    {Line::Box, "Admin4M_Authentication", kAuthenticationBox5M, "PopupAuthentication", false},
+    {Line::Box, "Admin4M_AccountTrack", kAccountTrackBox5M, "PopupAccountTrack", false},
+    {Line::NameServer, "Admin4M_IntermediateServer", kNameServerList5M, "NameServerEnable", true},
+    {Line::Box, "Admin4M_CertSimpleAuthentication", kCertSimpleAuthBox5M, "CertSimpleAuthReq", true},
+    {Line::CustomKeyOn, "Admin4M_CustomAES", kCustomKeyBox5M, "CustomAESEnable", true},
+    {Line::CustomKeyText, "Admin4M_CustomAESKey", kCustomKeyField5M, nullptr, false},
 };
 
 cf::Value localized(ZRSession session, const char* key) {
@@ -145,30 +172,32 @@ private:
 void AdminDlg2M::CMMakeCTLtable() {
     const ControlTableEntry table[] = {
         {12016, oNameServerGroup, kControlKindGroupBox, nullptr},
-        {12017, oNameServerChoiceList, kControlKindPopupButton, "NameServerEnable"},
-        {12018, oNameServerHintIcon, kControlKindIcon, nullptr},
-        {12019, oNameServerHintText, kControlKindStaticText, nullptr},
-        {12020, oNameServerLabelText, kControlKindStaticText, nullptr},
-        {12007, oCertSimpleAuthReqCheckBox, kControlKindCheckBox, "CertSimpleAuthReq"},
+        {kNameServerList2M, oNameServerChoiceList, kControlKindPopupButton, "NameServerEnable"},
+        {kNameServerHintIcon2M, oNameServerHintIcon, kControlKindIcon, nullptr},
+        {kNameServerHintText2M, oNameServerHintText, kControlKindStaticText, nullptr},
+        {kNameServerLabel2M, oNameServerLabelText, kControlKindStaticText, nullptr},
+        {kAdminCertSimpleAuthBox, oCertSimpleAuthReqCheckBox, kControlKindCheckBox, "CertSimpleAuthReq"},
         {12001, oShowPopupGroup, kControlKindGroupBox, nullptr},
-        {12002, oShowPopupLabelText, kControlKindStaticText, nullptr},
-        {12003, oAuthenticationCheckBox, kControlKindCheckBox, "PopupAuthentication"},
-        {12004, oAccountTrackCheckBox, kControlKindCheckBox, "PopupAccountTrack"},
-        {12005, oSecurePrintCheckBox, kControlKindCheckBox, "PopupSecurePrint"},
+        {kAdminShowPopupLabel, oShowPopupLabelText, kControlKindStaticText, nullptr},
+        {kAdminAuthenticationBox, oAuthenticationCheckBox, kControlKindCheckBox, "PopupAuthentication"},
+        {kAdminAccountTrackBox, oAccountTrackCheckBox, kControlKindCheckBox, "PopupAccountTrack"},
+        {kAdminSecurePrintBox, oSecurePrintCheckBox, kControlKindCheckBox, "PopupSecurePrint"},
         {12011, oEncPasswordGroup, kControlKindGroupBox, nullptr},
-        {12012, oEncPasswordCheckBox, kControlKindCheckBox, "CustomAESEnable"},
-        {12013, oEncPasswordEditText, kControlKindEditText, "CustomAESKeyInfo"},
+        {kAdminCustomKeyBox, oEncPasswordCheckBox, kControlKindCheckBox, "CustomAESEnable"},
+        {kAdminCustomKeyField, oEncPasswordEditText, kControlKindEditText, "CustomAESKeyInfo"},
         {12014, oEncPasswordHintIcon, kControlKindIcon, nullptr},
         {12015, oEncPasswordHintText, kControlKindStaticText, nullptr},
-        {12030, oAcquireInfoButton, kControlKindPushButton, "AcquireInfo"},
-        {9201, oOKButton, kControlKindPushButton, nullptr},
-        {9202, oCancelButton, kControlKindPushButton, nullptr},
+        {kAcquireInfoButton2M, oAcquireInfoButton, kControlKindPushButton, "AcquireInfo"},
+        {kAdminOK, oOKButton, kControlKindPushButton, nullptr},
+        {kAdminCancel, oCancelButton, kControlKindPushButton, nullptr},
         {9203, oHelpButton, kControlKindPushButton, nullptr},
         {9204, oResetButton, kControlKindPushButton, nullptr},
         {0, nullptr, 0, nullptr},
     };
-    registerTable(table, {12017, 12007, 12003, 12004, 12005, 12012, 12013});
-    if (PDEControlDataRef d = PDEControlDataGetByID(mCTLtableRef, 12013)) PDEControlDataSetTextInfo(d, kAdminCustomKeyText);
+    registerTable(table, {kNameServerList2M, kAdminCertSimpleAuthBox, kAdminAuthenticationBox, kAdminAccountTrackBox,
+                          kAdminSecurePrintBox, kAdminCustomKeyBox, kAdminCustomKeyField});
+    if (PDEControlDataRef d = PDEControlDataGetByID(mCTLtableRef, kAdminCustomKeyField))
+        PDEControlDataSetTextInfo(d, kAdminCustomKeyText);
 }
 
 void AdminDlg2M::keepKeyText() {
@@ -177,15 +206,15 @@ void AdminDlg2M::keepKeyText() {
 }
 
 bool AdminDlg2M::acquireButtonVisible() {
-    PDEControlDataRef button = PDEControlDataGetByID(mCTLtableRef, 12030);
+    PDEControlDataRef button = PDEControlDataGetByID(mCTLtableRef, kAcquireInfoButton2M);
     return button && !PDEControlDataIsHidden(button);
 }
 
 void AdminDlg2M::CMWillShow() {
     keepKeyText();
     mDeviceKey = cf::Value();
-    PDEControlDataSetHiddenByTblID(mCTLtableRef, 12018, true);
-    PDEControlDataSetHiddenByTblID(mCTLtableRef, 12019, true);
+    PDEControlDataSetHiddenByTblID(mCTLtableRef, kNameServerHintIcon2M, true);
+    PDEControlDataSetHiddenByTblID(mCTLtableRef, kNameServerHintText2M, true);
     if (acquireButtonVisible()) {
         QLTFrontEndContext quillet = OutputQuilletContext(mZRSession, this);
         uint8_t usable = 0;
@@ -197,18 +226,31 @@ void AdminDlg2M::CMWillShow() {
 }
 
 void AdminDlg2M::CMPostUIUpdate() {
-    disableSettings({12002, 12003, 12004, 12005, 12007, 12020, 12017, 12012, 12013, 12030});
+    disableSettings({kAdminShowPopupLabel, kAdminAuthenticationBox, kAdminAccountTrackBox, kAdminSecurePrintBox,
+                     kAdminCertSimpleAuthBox, kNameServerLabel2M, kNameServerList2M, kAdminCustomKeyBox,
+                     kAdminCustomKeyField, kAcquireInfoButton2M});
     if (bQuilletConnect || !acquireButtonVisible()) return;
-    PDEControlDataSetEnabled(PDEControlDataGetByID(mCTLtableRef, 12030), false);
+    PDEControlDataSetEnabled(PDEControlDataGetByID(mCTLtableRef, kAcquireInfoButton2M), false);
     // Without the device, choosing the intermediate server needs a word of caution.
-    const bool serverChosen = PDEControlDataGetIntValue(PDEControlDataGetByID(mCTLtableRef, 12017), 1) == 1;
+    const bool serverChosen = PDEControlDataGetIntValue(PDEControlDataGetByID(mCTLtableRef, kNameServerList2M), 1) == 1;
     if (serverChosen) {
-        PDEControlDataSetIcon(PDEControlDataGetByID(mCTLtableRef, 12018), GetSystemIconRefArgument(kCautionIcon));
-        PDEControlDataSetStringValue(PDEControlDataGetByID(mCTLtableRef, 12019),
+        PDEControlDataSetIcon(PDEControlDataGetByID(mCTLtableRef, kNameServerHintIcon2M),
+                              GetSystemIconRefArgument(kCautionIcon));
+        PDEControlDataSetStringValue(PDEControlDataGetByID(mCTLtableRef, kNameServerHintText2M),
                                      SpLocalizedString(cf::Value::string("NameServer2M_ConnectAlert")));
     }
-    PDEControlDataSetHiddenByTblID(mCTLtableRef, 12018, !serverChosen);
-    PDEControlDataSetHiddenByTblID(mCTLtableRef, 12019, !serverChosen);
+    PDEControlDataSetHiddenByTblID(mCTLtableRef, kNameServerHintIcon2M, !serverChosen);
+    PDEControlDataSetHiddenByTblID(mCTLtableRef, kNameServerHintText2M, !serverChosen);
+}
+
+AdminDlg2M::KeyControls AdminDlg2M::keyControls() const {
+    return {kAdminCustomKeyBox, kAdminCustomKeyField, "Admin2M_CustomAESKey", kNameServerList2M};
+}
+AdminDlg2M::KeyControls AdminDlg4M::keyControls() const {
+    return {kCustomKeyBox4M, kCustomKeyField4M, "Admin4M_CustomAESKey", kNameServerList4M};
+}
+AdminDlg2M::KeyControls AdminDlg5M::keyControls() const {
+    return {kCustomKeyBox5M, kCustomKeyField5M, "Admin4M_CustomAESKey", kNameServerList5M};
 }
 
 void AdminDlg2M::emptyKeyWhenUnticked(int32_t controlID) {
@@ -220,7 +262,7 @@ void AdminDlg2M::emptyKeyWhenUnticked(int32_t controlID) {
 
 void AdminDlg2M::CMActEvent(pde::Control* sender, int32_t controlID, bool* outDoUpdate) {
     emptyKeyWhenUnticked(controlID);
-    if (controlID == 12030) mEventAcquireInfoButton();
+    if (controlID == kAcquireInfoButton2M) mEventAcquireInfoButton();
     AdminDlg1M::CMActEvent(sender, controlID, outDoUpdate);
 }
 
@@ -241,18 +283,18 @@ bool AdminDlg2M::keyAccepted() {
     return false;
 }
 
-void AdminDlg2M::closeWithKey(bool ok) {
+bool AdminDlg2M::savedWithKey(bool ok) {
     // The stored texts change key inside the save, once the file is written.
-    if (saveAndClose(ok)) {
-        tmpCustomAESKey = cf::Value();
-        mDeviceKey = cf::Value();
-    }
+    if (!saved(ok)) return false;
+    tmpCustomAESKey = cf::Value();
+    mDeviceKey = cf::Value();
+    return true;
 }
 
-void AdminDlg2M::mEventOK_Cancel(bool ok) {
-    if (ok && !keyAccepted()) return;
-    if (ok && !mMiddleServierInformation()) return;
-    closeWithKey(ok);
+bool AdminDlg2M::mEventOK_Cancel(bool ok) {
+    if (ok && !keyAccepted()) return false;
+    if (ok && !mMiddleServierInformation()) return false;
+    return savedWithKey(ok);
 }
 
 // The device's renewal flag against the cached one; a new screen description
@@ -272,7 +314,7 @@ bool AdminDlg2M::refreshScreenDescription(const QLTFrontEndContext& quillet) {
 bool AdminDlg2M::mMiddleServierInformation() {
     _OutputPluginContextBlock* block = context();
     if (!bQuilletConnect || !mIsAdmin || !block || !block->isDinamicMidSrv) return true;
-    if (PDEControlDataGetIntValue(PDEControlDataGetByID(mCTLtableRef, 12017), 1) == 0) return true;
+    if (PDEControlDataGetIntValue(PDEControlDataGetByID(mCTLtableRef, kNameServerList2M), 1) == 0) return true;
     QLTFrontEndContext quillet = OutputQuilletContext(mZRSession, this);
     DeviceQuestion wait(this, block, 0, oOKButton);
     if (refreshScreenDescription(quillet)) return true;
@@ -292,8 +334,8 @@ void AdminDlg2M::mEventAcquireInfoButton() {
         bQuilletConnect = 0;
         return;
     }
-    PDEControlDataSetIntValue(PDEControlDataGetByID(mCTLtableRef, 12017), serverType == kQLTServerMiddleServer ? 1 : 0,
-                              0);
+    PDEControlDataSetIntValue(PDEControlDataGetByID(mCTLtableRef, kNameServerList2M),
+                              serverType == kQLTServerMiddleServer ? 1 : 0, 0);
     PrinterEncryptionSetting encryption{};
     result = MyQLTGetInformartion(quillet, kQLTInfoEncryptionSetting, &encryption);
     if (result != kQLTNoErr) {
@@ -303,8 +345,8 @@ void AdminDlg2M::mEventAcquireInfoButton() {
     std::string word(QLTFieldText(encryption.EncryptionWord));
     if (QLTFieldText(encryption.Type) == "UserDefined" && QLTIsASCII(word)) {
         mDeviceKey = cf::Value::string(word);
-        PDEControlDataSetIntValue(PDEControlDataGetByID(mCTLtableRef, 12012), 1, 0);
-        PDEControlDataSetStringValue(PDEControlDataGetByID(mCTLtableRef, 12013), mDeviceKey);
+        PDEControlDataSetIntValue(PDEControlDataGetByID(mCTLtableRef, kAdminCustomKeyBox), 1, 0);
+        PDEControlDataSetStringValue(PDEControlDataGetByID(mCTLtableRef, kAdminCustomKeyField), mDeviceKey);
     }
     explicit_bzero(&encryption, sizeof encryption);
     explicit_bzero(word.data(), word.size());
@@ -327,27 +369,29 @@ const ConstraintRule* AdminDlg2M::CMCstTableSOLID() { return cstDefinitionAdminN
 void AdminDlg4M::CMMakeCTLtable() {
     const ControlTableEntry table[] = {
         {17001, oShowPopupGroup, kControlKindGroupBox, nullptr},
-        {17002, oShowPopupLabelText, kControlKindStaticText, nullptr},
-        {17003, oAuthenticationCheckBox, kControlKindCheckBox, "PopupAuthentication"},
-        {17004, oAccountTrackCheckBox, kControlKindCheckBox, "PopupAccountTrack"},
-        {17005, oNameServerLabelText, kControlKindStaticText, nullptr},
-        {17006, oNameServerChoiceList, kControlKindPopupButton, "NameServerEnable"},
-        {17007, oCertSimpleAuthReqCheckBox, kControlKindCheckBox, "CertSimpleAuthReq"},
+        {kShowPopupLabel4M, oShowPopupLabelText, kControlKindStaticText, nullptr},
+        {kAuthenticationBox4M, oAuthenticationCheckBox, kControlKindCheckBox, "PopupAuthentication"},
+        {kAccountTrackBox4M, oAccountTrackCheckBox, kControlKindCheckBox, "PopupAccountTrack"},
+        {kNameServerLabel4M, oNameServerLabelText, kControlKindStaticText, nullptr},
+        {kNameServerList4M, oNameServerChoiceList, kControlKindPopupButton, "NameServerEnable"},
+        {kCertSimpleAuthBox4M, oCertSimpleAuthReqCheckBox, kControlKindCheckBox, "CertSimpleAuthReq"},
         {17011, oSecurePrintGroupBox, kControlKindGroupBox, nullptr},
-        {17012, oSecurePrintCheckBox, kControlKindCheckBox, "PopupSecurePrint"},
-        {17013, oSecurePrintModeLabelText, kControlKindStaticText, nullptr},
-        {17014, oSecurePrintModeRadio, kControlKindRadioGroup, "PopupSecureMode"},
+        {kSecurePrintBox4M, oSecurePrintCheckBox, kControlKindCheckBox, "PopupSecurePrint"},
+        {kSecurePrintModeLabel4M, oSecurePrintModeLabelText, kControlKindStaticText, nullptr},
+        {kSecurePrintModeRadio4M, oSecurePrintModeRadio, kControlKindRadioGroup, "PopupSecureMode"},
         {17021, oEncPasswordGroup, kControlKindGroupBox, nullptr},
-        {17022, oEncPasswordCheckBox, kControlKindCheckBox, "CustomAESEnable"},
-        {17023, oEncPasswordEditText, kControlKindEditText, "CustomAESKeyInfo"},
-        {9201, oOKButton, kControlKindPushButton, nullptr},
-        {9202, oCancelButton, kControlKindPushButton, nullptr},
+        {kCustomKeyBox4M, oEncPasswordCheckBox, kControlKindCheckBox, "CustomAESEnable"},
+        {kCustomKeyField4M, oEncPasswordEditText, kControlKindEditText, "CustomAESKeyInfo"},
+        {kAdminOK, oOKButton, kControlKindPushButton, nullptr},
+        {kAdminCancel, oCancelButton, kControlKindPushButton, nullptr},
         {9203, oHelpButton, kControlKindPushButton, nullptr},
         {9204, oResetButton, kControlKindPushButton, nullptr},
         {0, nullptr, 0, nullptr},
     };
-    registerTable(table, {17006, 17007, 17003, 17004, 17012, 17014, 17022, 17023});
-    if (PDEControlDataRef d = PDEControlDataGetByID(mCTLtableRef, 17023)) PDEControlDataSetTextInfo(d, kAdminCustomKeyText);
+    registerTable(table, {kNameServerList4M, kCertSimpleAuthBox4M, kAuthenticationBox4M, kAccountTrackBox4M,
+                          kSecurePrintBox4M, kSecurePrintModeRadio4M, kCustomKeyBox4M, kCustomKeyField4M});
+    if (PDEControlDataRef d = PDEControlDataGetByID(mCTLtableRef, kCustomKeyField4M))
+        PDEControlDataSetTextInfo(d, kAdminCustomKeyText);
 }
 
 void AdminDlg4M::CMWillShow() {
@@ -356,7 +400,9 @@ void AdminDlg4M::CMWillShow() {
 }
 
 void AdminDlg4M::CMPostUIUpdate() {
-    disableSettings({17002, 17003, 17004, 17005, 17006, 17007, 17012, 17013, 17014, 17022, 17023});
+    disableSettings({kShowPopupLabel4M, kAuthenticationBox4M, kAccountTrackBox4M, kNameServerLabel4M, kNameServerList4M,
+                     kCertSimpleAuthBox4M, kSecurePrintBox4M, kSecurePrintModeLabel4M, kSecurePrintModeRadio4M,
+                     kCustomKeyBox4M, kCustomKeyField4M});
 }
 
 void AdminDlg4M::CMActEvent(pde::Control* sender, int32_t controlID, bool* outDoUpdate) {
@@ -364,9 +410,9 @@ void AdminDlg4M::CMActEvent(pde::Control* sender, int32_t controlID, bool* outDo
     AdminDlg1M::CMActEvent(sender, controlID, outDoUpdate);
 }
 
-void AdminDlg4M::mEventOK_Cancel(bool ok) {
-    if (ok && !keyAccepted()) return;
-    closeWithKey(ok);
+bool AdminDlg4M::mEventOK_Cancel(bool ok) {
+    if (ok && !keyAccepted()) return false;
+    return savedWithKey(ok);
 }
 
 void AdminDlg4M::CMSummary(const _SummaryKeyTable&, cf::MutableArray* labels, cf::MutableArray* values, bool indent) {
@@ -381,26 +427,31 @@ const ConstraintRule* AdminDlg4M::CMCstTableSOLID() { return cstDefinitionAdminN
 void AdminDlg5M::CMMakeCTLtable() {
     const ControlTableEntry table[] = {
         {17051, oShowPopupGroup, kControlKindGroupBox, nullptr},
-        {17052, oShowPopupLabelText, kControlKindStaticText, nullptr},
-        {17053, oAuthenticationCheckBox, kControlKindCheckBox, "PopupAuthentication"},
-        {17054, oAccountTrackCheckBox, kControlKindCheckBox, "PopupAccountTrack"},
-        {17065, oNameServerLabelText, kControlKindStaticText, nullptr},
-        {17062, oNameServerChoiceList, kControlKindPopupButton, "NameServerEnable"},
-        {17055, oCertSimpleAuthReqCheckBox, kControlKindCheckBox, "CertSimpleAuthReq"},
+        {kShowPopupLabel5M, oShowPopupLabelText, kControlKindStaticText, nullptr},
+        {kAuthenticationBox5M, oAuthenticationCheckBox, kControlKindCheckBox, "PopupAuthentication"},
+        {kAccountTrackBox5M, oAccountTrackCheckBox, kControlKindCheckBox, "PopupAccountTrack"},
+        {kNameServerLabel5M, oNameServerLabelText, kControlKindStaticText, nullptr},
+        {kNameServerList5M, oNameServerChoiceList, kControlKindPopupButton, "NameServerEnable"},
+        {kCertSimpleAuthBox5M, oCertSimpleAuthReqCheckBox, kControlKindCheckBox, "CertSimpleAuthReq"},
         {17056, oEncPasswordGroup, kControlKindGroupBox, nullptr},
-        {17057, oEncPasswordCheckBox, kControlKindCheckBox, "CustomAESEnable"},
-        {17058, oEncPasswordEditText, kControlKindEditText, "CustomAESKeyInfo"},
-        {9201, oOKButton, kControlKindPushButton, nullptr},
-        {9202, oCancelButton, kControlKindPushButton, nullptr},
+        {kCustomKeyBox5M, oEncPasswordCheckBox, kControlKindCheckBox, "CustomAESEnable"},
+        {kCustomKeyField5M, oEncPasswordEditText, kControlKindEditText, "CustomAESKeyInfo"},
+        {kAdminOK, oOKButton, kControlKindPushButton, nullptr},
+        {kAdminCancel, oCancelButton, kControlKindPushButton, nullptr},
         {9203, oHelpButton, kControlKindPushButton, nullptr},
         {9204, oResetButton, kControlKindPushButton, nullptr},
         {0, nullptr, 0, nullptr},
     };
-    registerTable(table, {17062, 17055, 17053, 17054, 17057, 17058});
-    if (PDEControlDataRef d = PDEControlDataGetByID(mCTLtableRef, 17058)) PDEControlDataSetTextInfo(d, kAdminCustomKeyText);
+    registerTable(table, {kNameServerList5M, kCertSimpleAuthBox5M, kAuthenticationBox5M, kAccountTrackBox5M,
+                          kCustomKeyBox5M, kCustomKeyField5M});
+    if (PDEControlDataRef d = PDEControlDataGetByID(mCTLtableRef, kCustomKeyField5M))
+        PDEControlDataSetTextInfo(d, kAdminCustomKeyText);
 }
 
-void AdminDlg5M::CMPostUIUpdate() { disableSettings({17052, 17053, 17054, 17065, 17062, 17055, 17057, 17058}); }
+void AdminDlg5M::CMPostUIUpdate() {
+    disableSettings({kShowPopupLabel5M, kAuthenticationBox5M, kAccountTrackBox5M, kNameServerLabel5M, kNameServerList5M,
+                     kCertSimpleAuthBox5M, kCustomKeyBox5M, kCustomKeyField5M});
+}
 
 void AdminDlg5M::CMSummary(const _SummaryKeyTable&, cf::MutableArray* labels, cf::MutableArray* values, bool indent) {
     writeSummary(this, mZRSession, mCTLtableRef, kSummary5M, labels, values, indent);

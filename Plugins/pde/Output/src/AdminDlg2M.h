@@ -3,7 +3,7 @@
 // 5M leaves secure print out.
 #pragma once
 
-#include "Output.h"
+#include "output/AdminDlg.h"
 #include "quillet/QLTFrontEnd.h"
 
 class AdminDlg2M : public AdminDlg1M {
@@ -16,7 +16,7 @@ public:
     void CMSummary(const _SummaryKeyTable& row, cf::MutableArray* labels, cf::MutableArray* values,
                    bool indent) override;
     const ConstraintRule* CMCstTableSOLID() override;
-    void mEventOK_Cancel(bool ok) override;
+    bool mEventOK_Cancel(bool ok) override;
 
     bool mMiddleServierInformation();
     void mEventAcquireInfoButton();
@@ -43,12 +43,13 @@ protected:
         const char* labelKey;  // named when the key is refused
         int32_t nameServerList;
     };
-    virtual KeyControls keyControls() const { return {12012, 12013, "Admin2M_CustomAESKey", 12017}; }
+    virtual KeyControls keyControls() const;
     void keepKeyText();
     void emptyKeyWhenUnticked(int32_t controlID);
     // OK: the key must pass its limits; then the file is written and the stored texts change key.
     bool keyAccepted();
-    void closeWithKey(bool ok);
+    // OK writes the file; once it is written the stored texts have changed key. False keeps the dialog open.
+    bool savedWithKey(bool ok);
 
 private:
     bool acquireButtonVisible();
@@ -64,14 +65,14 @@ public:
     void CMSummary(const _SummaryKeyTable& row, cf::MutableArray* labels, cf::MutableArray* values,
                    bool indent) override;
     const ConstraintRule* CMCstTableSOLID() override;
-    void mEventOK_Cancel(bool ok) override;
+    bool mEventOK_Cancel(bool ok) override;
 
     pde::Outlet<pde::Control> oSecurePrintGroupBox{this, "oSecurePrintGroupBox"};
     pde::Outlet<pde::Control> oSecurePrintModeLabelText{this, "oSecurePrintModeLabelText"};
     pde::Outlet<pde::Control> oSecurePrintModeRadio{this, "oSecurePrintModeRadio"};
 
 protected:
-    KeyControls keyControls() const override { return {17022, 17023, "Admin4M_CustomAESKey", 17006}; }
+    KeyControls keyControls() const override;
 };
 
 class AdminDlg5M : public AdminDlg4M {
@@ -83,7 +84,7 @@ public:
     const ConstraintRule* CMCstTableSOLID() override;
 
 protected:
-    KeyControls keyControls() const override { return {17057, 17058, "Admin4M_CustomAESKey", 17062}; }
+    KeyControls keyControls() const override;
 };
 
 int RegisterAdminDlg2MClasses(pde::ClassRegistrar* registrar);

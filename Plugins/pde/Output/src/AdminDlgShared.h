@@ -11,6 +11,19 @@
 #include "pde/Tables.h"
 #include "pde/Text.h"
 
+// The controls 1M, 2M and 3M share, and the buttons of every variant.
+enum : int32_t {
+    kAdminOK = 9201,
+    kAdminCancel = 9202,
+    kAdminShowPopupLabel = 12002,
+    kAdminAuthenticationBox = 12003,
+    kAdminAccountTrackBox = 12004,
+    kAdminSecurePrintBox = 12005,
+    kAdminCertSimpleAuthBox = 12007,
+    kAdminCustomKeyBox = 12012,
+    kAdminCustomKeyField = 12013,
+};
+
 // Without the custom key its text is emptied and greyed out (a check box reads "Checked" or "UnChecked").
 inline constexpr ConstraintItem kAdminNoCustomKey[] = {{"CustomAESEnable", "UnChecked", 0, kCstOpEqual},
                                                        {"", "", -1, kCstTerminator}};

@@ -1,6 +1,7 @@
 // The user-authentication dialog and the authentication-server dialog.
-#include "Output.h"
+#include "AuthenticationDlg.h"
 #include "common/CFUtilities.h"
+#include "pde/DialogButtons.h"
 #include "pde/Focus.h"
 #include "pde/JobTicket.h"
 #include "pde/Localization.h"
@@ -8,6 +9,19 @@
 #include "pde/Text.h"
 
 namespace {
+
+enum : int32_t {
+    kUserNameEdit = 9003,
+    kUserKeyLabel = 9004,
+    kUserKeyEdit = 9005,
+    kSaveConfig = 9006,
+    kDoNotShowDialog = 9008,
+    kServerButton = 9100,
+    kOK = 9201,
+    kCancel = 9202,
+    kReset = 9204,
+    kServerSaveSetting = 14021,
+};
 
 constexpr ConstraintItem kPublicUser[] = {{"UserType", "Public", 1, kCstOpEqual}, {"", "", -1, kCstTerminator}};
 constexpr ConstraintItem kSaveOff[] = {{"UserSaveConfig", "UnChecked", 0, kCstOpEqual}, {"", "", -1, kCstTerminator}};
@@ -52,16 +66,16 @@ void Authentication1M::CMMakeCTLtable() {
     const ControlTableEntry table[] = {
         {9001, oUserTypeList, kControlKindRadioGroup, "UserType"},
         {9002, oUserNameLabelText, kControlKindStaticText, nullptr},
-        {9003, oUserNameEditText, kControlKindEditText, "UserName"},
-        {9004, oUserKeyLabelText, kControlKindStaticText, nullptr},
-        {9005, oUserKeyEditText, kControlKindEditText, "UserKey"},
-        {9006, oSaveConfigCheckBox, kControlKindCheckBox, "UserSaveConfig"},
-        {9008, oDoNotShowDialogCheckBox, kControlKindCheckBox, "UserDoNotShowDialog"},
-        {9100, oServerButton, kControlKindPushButton, nullptr},
-        {9201, oOKButton, kControlKindPushButton, nullptr},
-        {9202, oCancelButton, kControlKindPushButton, nullptr},
+        {kUserNameEdit, oUserNameEditText, kControlKindEditText, "UserName"},
+        {kUserKeyLabel, oUserKeyLabelText, kControlKindStaticText, nullptr},
+        {kUserKeyEdit, oUserKeyEditText, kControlKindEditText, "UserKey"},
+        {kSaveConfig, oSaveConfigCheckBox, kControlKindCheckBox, "UserSaveConfig"},
+        {kDoNotShowDialog, oDoNotShowDialogCheckBox, kControlKindCheckBox, "UserDoNotShowDialog"},
+        {kServerButton, oServerButton, kControlKindPushButton, nullptr},
+        {kOK, oOKButton, kControlKindPushButton, nullptr},
+        {kCancel, oCancelButton, kControlKindPushButton, nullptr},
         {9203, oHelpButton, kControlKindRoundButton, nullptr},
-        {9204, oResetButton, kControlKindPushButton, nullptr},
+        {kReset, oResetButton, kControlKindPushButton, nullptr},
         {9500, oDialogIcon, kControlKindIcon, nullptr},
         {9502, oUserNameLabelIcon, kControlKindIcon, nullptr},
         {9503, oUserNameEditIcon, kControlKindIcon, nullptr},
@@ -70,9 +84,11 @@ void Authentication1M::CMMakeCTLtable() {
         {9507, oSetDefaultIcon, kControlKindIcon, nullptr},
         {0, nullptr, 0, nullptr},
     };
-    mCTLtableRef = SpInitControls(table, 9201, 9202);
-    if (PDEControlDataRef d = PDEControlDataGetByID(mCTLtableRef, 9003)) PDEControlDataSetTextInfo(d, kUserNameRule);
-    if (PDEControlDataRef d = PDEControlDataGetByID(mCTLtableRef, 9005)) PDEControlDataSetTextInfo(d, kUserKeyRule);
+    mCTLtableRef = SpInitControls(table, kOK, kCancel);
+    if (PDEControlDataRef d = PDEControlDataGetByID(mCTLtableRef, kUserNameEdit))
+        PDEControlDataSetTextInfo(d, kUserNameRule);
+    if (PDEControlDataRef d = PDEControlDataGetByID(mCTLtableRef, kUserKeyEdit))
+        PDEControlDataSetTextInfo(d, kUserKeyRule);
     UtilOutput_SubWindowTypePW(mCTLtableRef, {oSaveConfigCheckBox, "UserSaveConfig"},
                                {oDoNotShowDialogCheckBox, "UserDoNotShowDialog"}, {oUserNameEditText, "UserName"},
                                {oUserKeyEditText, "UserKey"}, &mSubWindowData);
@@ -81,10 +97,10 @@ void Authentication1M::CMMakeCTLtable() {
 
 void Authentication1M::CMInitialize(void* context) {
     mOutputInfo = static_cast<_OutputPluginContextBlock*>(context);
-    mZRSession = mOutputInfo ? mOutputInfo->session : nullptr;
+    mZRSession = mOutputInfo ? mOutputInfo->ZRSession : nullptr;
     const cf::Value login = cf::Value::string(UtilOutput_LoginName());
-    SpCTLSetDefaultString(9003, login);
-    PDEControlDataSetStringValue(PDEControlDataGetByID(mCTLtableRef, 9003), login);
+    SpCTLSetDefaultString(kUserNameEdit, login);
+    PDEControlDataSetStringValue(PDEControlDataGetByID(mCTLtableRef, kUserNameEdit), login);
 }
 
 void Authentication1M::CMSetSubWindow(const std::string& kind, ZRSubWindow* window) {
@@ -94,7 +110,7 @@ void Authentication1M::CMSetSubWindow(const std::string& kind, ZRSubWindow* wind
 void Authentication1M::CMWillShow() {
     mUserKeyEditText = cf::Value();
     if (!IsPopupAuthenticationEnableArgument(mZRSession)) return;
-    PDEControlDataRef key = PDEControlDataGetByID(mCTLtableRef, 9005);
+    PDEControlDataRef key = PDEControlDataGetByID(mCTLtableRef, kUserKeyEdit);
     if (std::string* text = PDEControlDataGetEditTextString(key)) {
         mUserKeyEditText = cf::Value::string(*text);
         PDEControlDataSetStringValue(key, cf::Value::string(""));
@@ -103,52 +119,43 @@ void Authentication1M::CMWillShow() {
 
 void Authentication1M::CMUIUpdate(bool) {
     if (!IsPopupAuthenticationEnableArgument(mZRSession)) return;
-    PDEControlDataSetEnabled(PDEControlDataGetByID(mCTLtableRef, 9004), false);
-    PDEControlDataSetEnabled(PDEControlDataGetByID(mCTLtableRef, 9005), false);
+    PDEControlDataSetEnabled(PDEControlDataGetByID(mCTLtableRef, kUserKeyLabel), false);
+    PDEControlDataSetEnabled(PDEControlDataGetByID(mCTLtableRef, kUserKeyEdit), false);
 }
 
 // Certificate simple authentication: the device knows the user, the fields keep their defaults.
 void Authentication1M::CMPostUIUpdate() {
     if (!IsCertSimpleAuthReqEnableArgument(mZRSession)) return;
-    for (int32_t id : {9003, 9005}) PDEControlDataSetDefault(PDEControlDataGetByID(mCTLtableRef, id));
+    for (int32_t id : {kUserNameEdit, kUserKeyEdit}) PDEControlDataSetDefault(PDEControlDataGetByID(mCTLtableRef, id));
 }
 
 void Authentication1M::CMActEvent(pde::Control*, int32_t controlID, bool*) {
-    switch (controlID) {
-    case 9201:
-    case 9202:
-        mEventOK_Cancel(controlID == 9201);
-        break;
-    case 9204:
-        SpSetDefault();
-        break;
-    case 9100:
-        if (oServerSetDlg) oServerSetDlg->willShow(this, false);
-        break;
-    default:
-        break;
-    }
+    if (pde::ActOnDialogButton(
+            *this, controlID, {kOK, kCancel, kReset}, [this] { return mEventOK_Cancel(true); },
+            [this] { mEventOK_Cancel(false); }))
+        return;
+    if (controlID == kServerButton && oServerSetDlg) oServerSetDlg->willShow(this, false);
 }
 
-void Authentication1M::mEventOK_Cancel(bool ok) {
+bool Authentication1M::mEventOK_Cancel(bool ok) {
     SpClearFirstResponder(this);
     if (ok) {
         const bool recipient = oUserTypeList && oUserTypeList->state == 1;
-        if (recipient && !SpValidateEdit(9003, cf::Value::string("Authentic1M_UserName"), cf::Value())) {
-            SpMakeFirstResponder(this, 9003);
-            return;
+        if (recipient && !SpValidateEdit(kUserNameEdit, cf::Value::string("Authentic1M_UserName"), cf::Value())) {
+            SpMakeFirstResponder(this, kUserNameEdit);
+            return false;
         }
         if (recipient && IsPopupAuthenticationEnableArgument(mZRSession) &&
-            !SpValidateEdit(9005, cf::Value::string("Authentic1M_UserKey"), cf::Value())) {
-            SpMakeFirstResponder(this, 9005);
-            return;
+            !SpValidateEdit(kUserKeyEdit, cf::Value::string("Authentic1M_UserKey"), cf::Value())) {
+            SpMakeFirstResponder(this, kUserKeyEdit);
+            return false;
         }
     } else if (!mUserKeyEditText.isNull()) {
-        PDEControlDataSetStringValue(PDEControlDataGetByID(mCTLtableRef, 9005), mUserKeyEditText);
+        PDEControlDataSetStringValue(PDEControlDataGetByID(mCTLtableRef, kUserKeyEdit), mUserKeyEditText);
     }
     mUserKeyEditText = cf::Value();
     if (mOutputInfo) mOutputInfo->onOKFlag = ok ? 1 : 0;
-    SpCloseWindow(ok);
+    return true;
 }
 
 const _SummaryKeyTable* Authentication1M::CMSummaryTable() { return kOwnSummary; }
@@ -205,7 +212,7 @@ int32_t Authentication1M::CMSaveValues(PMPrintSettings settings, int32_t contain
 int32_t Authentication1M::CMLoadValues(PMPrintSettings settings, int32_t container, bool) {
     if (IsKeepUserPassInfoFromUserPlist(mZRSession, container)) return 0;
     UtilOutput_CMLoadValues(this, settings, container, &mSubWindowData, mZRSession, false);
-    PDEControlDataRef name = PDEControlDataGetByID(mCTLtableRef, 9003);
+    PDEControlDataRef name = PDEControlDataGetByID(mCTLtableRef, kUserNameEdit);
     std::string* text = PDEControlDataGetEditTextString(name);
     if (container == kContainerUserPList && text && text->empty())
         PDEControlDataSetStringValue(name, cf::Value::string(UtilOutput_LoginName()));
@@ -213,8 +220,8 @@ int32_t Authentication1M::CMLoadValues(PMPrintSettings settings, int32_t contain
 }
 
 void Authentication1M::CMSetSaveControlID(int32_t* saveControlID, int32_t* dontShowControlID) {
-    if (saveControlID) *saveControlID = 9006;
-    if (dontShowControlID) *dontShowControlID = 9008;
+    if (saveControlID) *saveControlID = kSaveConfig;
+    if (dontShowControlID) *dontShowControlID = kDoNotShowDialog;
 }
 
 // ---------------------------------------------------------------------------
@@ -226,19 +233,19 @@ void ServerSetDlg1M::CMMakeCTLtable() {
         {14002, oServerTypeList, kControlKindPopupButton, "CertServerType"},
         {14011, oServerNumLabel, kControlKindStaticText, nullptr},
         {14012, oServerNumList, kControlKindPopupButton, "CertServerNum"},
-        {14021, oSaveSettingCheckBox, kControlKindCheckBox, "ServerSaveConfig"},
-        {9201, oOKButton, kControlKindPushButton, nullptr},
-        {9202, oCancelButton, kControlKindPushButton, nullptr},
+        {kServerSaveSetting, oSaveSettingCheckBox, kControlKindCheckBox, "ServerSaveConfig"},
+        {kOK, oOKButton, kControlKindPushButton, nullptr},
+        {kCancel, oCancelButton, kControlKindPushButton, nullptr},
         {9203, oHelpButton, kControlKindRoundButton, nullptr},
-        {9204, oResetButton, kControlKindPushButton, nullptr},
+        {kReset, oResetButton, kControlKindPushButton, nullptr},
         {0, nullptr, 0, nullptr},
     };
-    SpInitControls(table, 9201, 9202);
+    SpInitControls(table, kOK, kCancel);
 }
 
 void ServerSetDlg1M::CMInitialize(void* context) {
     mOutputInfo = static_cast<_OutputPluginContextBlock*>(context);
-    mZRSession = mOutputInfo ? mOutputInfo->session : nullptr;
+    mZRSession = mOutputInfo ? mOutputInfo->ZRSession : nullptr;
 }
 
 const _SummaryKeyTable* ServerSetDlg1M::CMSummaryTable() { return kOwnSummary; }
@@ -255,13 +262,15 @@ void ServerSetDlg1M::CMSummary(const _SummaryKeyTable&, cf::MutableArray* labels
 }
 
 void ServerSetDlg1M::CMActEvent(pde::Control*, int32_t controlID, bool*) {
-    if (controlID == 9201 || controlID == 9202) {
-        const bool ok = controlID == 9201;
-        if (mOutputInfo) mOutputInfo->onOKFlag = ok ? 1 : 0;
-        SpCloseWindow(ok);
-    } else if (controlID == 9204) {
-        SpSetDefault();
-    }
+    pde::ActOnDialogButton(
+        *this, controlID, {kOK, kCancel, kReset},
+        [this] {
+            if (mOutputInfo) mOutputInfo->onOKFlag = 1;
+            return true;
+        },
+        [this] {
+            if (mOutputInfo) mOutputInfo->onOKFlag = 0;
+        });
 }
 
 bool ServerSetDlg1M::CMIsSavePreference(uint8_t*) { return oSaveSettingCheckBox && oSaveSettingCheckBox->state == 1; }
@@ -277,6 +286,6 @@ int32_t ServerSetDlg1M::CMSaveValues(PMPrintSettings settings, int32_t container
 }
 
 void ServerSetDlg1M::CMSetSaveControlID(int32_t* saveControlID, int32_t* dontShowControlID) {
-    if (saveControlID) *saveControlID = 14021;
+    if (saveControlID) *saveControlID = kServerSaveSetting;
     if (dontShowControlID) *dontShowControlID = 0;
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "common/CFUtilities.h"
+#include "pde/DialogButtons.h"
 #include "pde/Encoding.h"
 #include "pde/Focus.h"
 #include "pde/JobTicket.h"
@@ -17,10 +18,38 @@
 
 namespace {
 
-constexpr NameServerLayout k1M = {9701, 9702, 9704, 9706, 9708, 9721, 9710, 9715, 9716,
-                                  9711, 9712, 9714, 9705, 9720, "NameServer1M_"};
-constexpr NameServerLayout k3M = {18004, 18005, 18007, 18009, 18011, 18013, 18014, 18019, 18020,
-                                  18015, 18016, 18018, 18008, 18012, "NameServer3M_"};
+constexpr NameServerLayout k1M = {.serverName = 9701,
+                                  .publicUser = 9702,
+                                  .userName = 9704,
+                                  .password = 9706,
+                                  .projectCode = 9708,
+                                  .projectPassword = 9721,
+                                  .saveBox = 9710,
+                                  .dontShowBox = 9715,
+                                  .dontShowGroup = 9716,
+                                  .ok = 9711,
+                                  .cancel = 9712,
+                                  .reset = 9714,
+                                  .passwordLabel = 9705,
+                                  .projectPasswordLabel = 9720,
+                                  .labelPrefix = "NameServer1M_"};
+constexpr NameServerLayout k3M = {.serverName = 18004,
+                                  .publicUser = 18005,
+                                  .userName = 18007,
+                                  .password = 18009,
+                                  .projectCode = 18011,
+                                  .projectPassword = 18013,
+                                  .saveBox = 18014,
+                                  .dontShowBox = 18019,
+                                  .dontShowGroup = 18020,
+                                  .ok = 18015,
+                                  .cancel = 18016,
+                                  .reset = 18018,
+                                  .passwordLabel = 18008,
+                                  .projectPasswordLabel = 18012,
+                                  .labelPrefix = "NameServer3M_"};
+// The authentication-server type of 3M, above the rows.
+constexpr int32_t kCertServerTypeList3M = 18002;
 
 constexpr ConstraintAction kGrayOut[] = {{kCstActionGrayOut, 0}};
 constexpr ConstraintItem kNone = {"", "", -1, kCstTerminator};
@@ -234,13 +263,12 @@ void NameServerDlg1M::CMPostUIUpdate() {
 
 void NameServerDlg1M::CMActEvent(pde::Control*, int32_t controlID, bool*) {
     const NameServerLayout& l = layout();
-    if (controlID == l.ok || controlID == l.cancel)
-        mEventOK_Cancel(controlID == l.ok);
-    else if (controlID == l.reset)
-        SpSetDefault();
+    pde::ActOnDialogButton(
+        *this, controlID, {l.ok, l.cancel, l.reset}, [this] { return mEventOK_Cancel(true); },
+        [this] { mEventOK_Cancel(false); });
 }
 
-void NameServerDlg1M::mEventOK_Cancel(bool ok) {
+bool NameServerDlg1M::mEventOK_Cancel(bool ok) {
     SpClearFirstResponder(this);
     if (ok) {
         const NameServerLayout& l = layout();
@@ -253,10 +281,10 @@ void NameServerDlg1M::mEventOK_Cancel(bool ok) {
             if (!d || !PDEControlDataInitEnable(d) || !PDEControlDataIsEnabled(d)) continue;
             if (SpValidateEdit(id, cf::Value::string(prefix + label), cf::Value())) continue;
             SpMakeFirstResponder(this, id);
-            return;
+            return false;
         }
     }
-    SpCloseWindow(ok);
+    return true;
 }
 
 void NameServerDlg1M::beforeAsPopupDlg() {
@@ -321,7 +349,7 @@ void NameServerDlg3M::CMPostUpdateUIConstraintsPLISTArgument(PDEControlTableRef,
                                                              ZRSession, ConstraintHelpRecord*, bool) {
     ZRSettingsOwner admin = CreateAdminPlistZRDictionary(session());
     const cf::Value enable = admin ? ZRDictionaryGetValue(admin.get(), "NameServerEnable") : cf::Value();
-    PDEControlDataRef list = row(18002);
+    PDEControlDataRef list = row(kCertServerTypeList3M);
     pde::Control* control = PDEControlDataControl(list);
     if (!enable.asString() || !control) return;
     for (const ConstraintRule* rule = cstDefinitionNameServer3M; rule->kind != kCstKindEnd; ++rule) {
@@ -419,13 +447,13 @@ int32_t NameServerDlg1M::CMLoadValues(PMPrintSettings settings, int32_t containe
 }
 
 void NameServerDlg1M::CMSetSaveControlID(int32_t* saveControlID, int32_t* dontShowControlID) {
-    if (saveControlID) *saveControlID = 9710;
-    if (dontShowControlID) *dontShowControlID = 9715;
+    if (saveControlID) *saveControlID = k1M.saveBox;
+    if (dontShowControlID) *dontShowControlID = k1M.dontShowBox;
 }
 
 void NameServerDlg3M::CMSetSaveControlID(int32_t* saveControlID, int32_t* dontShowControlID) {
-    if (saveControlID) *saveControlID = 18014;
-    if (dontShowControlID) *dontShowControlID = 18019;
+    if (saveControlID) *saveControlID = k3M.saveBox;
+    if (dontShowControlID) *dontShowControlID = k3M.dontShowBox;
 }
 
 int RegisterNameServerClasses(pde::ClassRegistrar* registrar) {

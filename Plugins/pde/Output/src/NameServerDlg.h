@@ -6,8 +6,9 @@
 #include <memory>
 #include <vector>
 
-#include "NameServerScreen.h"
-#include "Output.h"
+#include "output/NameServerScreen.h"
+#include "output/OutputContext.h"
+#include "output/OutputUtil.h"
 
 struct _MiddleServerSetting;
 
@@ -25,7 +26,7 @@ public:
 
 protected:
     _OutputPluginContextBlock* context() const { return static_cast<_OutputPluginContextBlock*>(mPluginContext); }
-    ZRSession session() const { return context() ? context()->session : nullptr; }
+    ZRSession session() const { return context() ? context()->ZRSession : nullptr; }
     // Stores every keyed row that was enabled at the start, text fields
     // encoded; the dialog's own flags stay out of the job.
     void saveRows(PMPrintSettings settings, int32_t container);
@@ -60,7 +61,7 @@ public:
     void CMSetSaveControlID(int32_t* saveControlID, int32_t* dontShowControlID) override;
     void beforeAsPopupDlg() override;
     void afterAsPopupDlg() override;
-    void mEventOK_Cancel(bool ok);
+    bool mEventOK_Cancel(bool ok);  // false: a field was refused, the dialog stays open
 
     pde::Outlet<pde::Control> oNameServerSrvNameLabelText{this, "oNameServerSrvNameLabelText"};
     pde::Outlet<pde::Control> oNameServerSrvNameEditText{this, "oNameServerSrvNameEditText"};

@@ -14,6 +14,8 @@
 
 namespace {
 
+enum : int32_t { kPublicUserBox = 9802, kOK = 9811, kCancel = 9812 };
+
 constexpr _SummaryKeyTable kOwnSummary[] = {{0, nullptr, 1}};
 constexpr double kLayoutWidth = 450, kLayoutHeight = 400;
 
@@ -21,14 +23,14 @@ constexpr double kLayoutWidth = 450, kLayoutHeight = 400;
 
 void NameServerDlg2M::CMMakeCTLtable() {
     const ControlTableEntry table[] = {
-        {9802, oPublicUserCheckBox, kControlKindCheckBox, "NameServerPublic"},
-        {9811, oOKButton, kControlKindPushButton, nullptr},
-        {9812, oCancelButton, kControlKindPushButton, nullptr},
+        {kPublicUserBox, oPublicUserCheckBox, kControlKindCheckBox, "NameServerPublic"},
+        {kOK, oOKButton, kControlKindPushButton, nullptr},
+        {kCancel, oCancelButton, kControlKindPushButton, nullptr},
         {9813, oHelpButton, kControlKindPushButton, nullptr},
         {9814, oResetButton, kControlKindPushButton, nullptr},
         {0, nullptr, 0, nullptr},
     };
-    mCTLtableRef = SpInitControls(table, 9811, 9812);
+    mCTLtableRef = SpInitControls(table, kOK, kCancel);
     mUIResourceInfo();
 }
 
@@ -165,7 +167,7 @@ void NameServerDlg2M::mRemoveControl() {
 }
 
 void NameServerDlg2M::CMActEvent(pde::Control*, int32_t controlID, bool*) {
-    if (controlID == 9811 || controlID == 9812) mEventOK_Cancel(controlID == 9811);
+    if (controlID == kOK || controlID == kCancel) mEventOK_Cancel(controlID == kOK);
 }
 
 void NameServerDlg2M::mEventOK_Cancel(bool ok) {
@@ -181,7 +183,8 @@ void NameServerDlg2M::CMSummary(const _SummaryKeyTable&, cf::MutableArray* label
                                 bool indent) {
     if (!IsNameServerEnableArgument(session()) || !labels || !values) return;
     cf::Value label = SpLocalizedString(cf::Value::string("NameServer2M_PublicUser"));
-    cf::Value value = indent ? SpCTLKeyValue(9802, false) : CoreJobTicketGetPpdAliasArgument("NameServerPublic", session());
+    cf::Value value =
+        indent ? SpCTLKeyValue(kPublicUserBox, false) : CoreJobTicketGetPpdAliasArgument("NameServerPublic", session());
     if (label.isNull() || value.isNull()) return;
     MakeSummaryLabelWithIndent(labels, label, indent ? 4 : 0);
     values->append(value);

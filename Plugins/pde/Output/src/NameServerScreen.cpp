@@ -1,4 +1,4 @@
-#include "NameServerScreen.h"
+#include "output/NameServerScreen.h"
 
 #include <algorithm>
 #include <cstdio>

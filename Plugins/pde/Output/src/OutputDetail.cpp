@@ -1,4 +1,7 @@
-#include "Output.h"
+#include "OutputDetail.h"
+#include "pde/DialogButtons.h"
+#include "AccountTrackDlg.h"
+#include "output/OutputUtil.h"
 #include "common/CFUtilities.h"
 #include "common/SystemInfo.h"
 #include "common/TextUtil.h"
@@ -155,7 +158,7 @@ void OutputDetailView::mMakeViewInfoJobNameDlg(ZRSubWindow* d) {
 void OutputDetailView::mMakeViewInfo() {
     if (!mViewList) mViewList = std::make_unique<cf::MutableArray>();
     *mViewList = cf::MutableArray();
-    ZRSession session = mOutputInfo ? mOutputInfo->session : nullptr;
+    ZRSession session = mOutputInfo ? mOutputInfo->ZRSession : nullptr;
     if (ticketEquals(session, "OutputMethod", "Secure"))
         mMakeViewInfoSecurePrintDlg(mWindows.oSecurePrintDlg);
     else if (ticketEquals(session, "OutputMethod", "Store") || ticketEquals(session, "OutputMethod", "StorePrint"))
@@ -180,18 +183,24 @@ void OutputDetailView::mMakeViewInfo() {
 // ---------------------------------------------------------------------------
 // The detail-settings dialog
 
+namespace {
+
+enum : int32_t { kChangeButton = 3003, kDetailOK = 3201, kOpenAllButton = 3205, kCloseAllButton = 3206 };
+
+}  // namespace
+
 void OutputDetailSetDlg::CMMakeCTLtable() {
     const ControlTableEntry table[] = {
         {3001, oStatusLabelText, kControlKindStaticText, nullptr},
         {3002, oStatusListView, kControlKindDataBrowser, nullptr},
-        {3003, oChangeButton, kControlKindPushButton, nullptr},
-        {3205, oOpenAllButton, kControlKindPushButton, nullptr},
-        {3206, oCloseAllButton, kControlKindPushButton, nullptr},
+        {kChangeButton, oChangeButton, kControlKindPushButton, nullptr},
+        {kOpenAllButton, oOpenAllButton, kControlKindPushButton, nullptr},
+        {kCloseAllButton, oCloseAllButton, kControlKindPushButton, nullptr},
         {3101, oHelpButton, kControlKindRoundButton, nullptr},
-        {3201, oOKButton, kControlKindPushButton, nullptr},
+        {kDetailOK, oOKButton, kControlKindPushButton, nullptr},
         {0, nullptr, 0, nullptr},
     };
-    SpInitControls(table, 3201, 0);
+    SpInitControls(table, kDetailOK, 0);
 }
 
 void OutputDetailSetDlg::CMInitialize(void* context) { mOutputInfo = static_cast<_OutputPluginContextBlock*>(context); }
@@ -239,7 +248,7 @@ OutputDetailSetDlg::~OutputDetailSetDlg() = default;
 void OutputDetailSetDlg::CMWillShow() {
     if (!mWillShowFlag) {
         mWillShowFlag = 1;
-        ZRSession session = mOutputInfo ? mOutputInfo->session : nullptr;
+        ZRSession session = mOutputInfo ? mOutputInfo->ZRSession : nullptr;
         PPDReference ppd;
         mStoreOffered = false;
         if (GetPPDReference(session, &ppd, 0) == 0) {
@@ -271,25 +280,23 @@ void OutputDetailSetDlg::CMPostUIUpdate() {
 }
 
 void OutputDetailSetDlg::CMActEvent(pde::Control*, int32_t controlID, bool*) {
+    // The outline's Reset would put every summarised dialog back to its
+    // defaults and so lose what the user set in them: OK only closes.
+    if (pde::ActOnDialogButton(*this, controlID, {kDetailOK, 0})) return;
     switch (controlID) {
-    case 3003:
-        if (mZROutlineView && mOutlineRows) mZROutlineView->DoubleAction(mOutlineRows->itemOfRow(selectedRow()));
+    case kChangeButton:
+        mDoubleAction();
         break;
-    case 3201:
-        // The outline's Reset would put every summarised dialog back to its
-        // defaults and so lose what the user set in them: OK only closes.
-        SpCloseWindow(true);
-        break;
-    case 3205:
+    case kOpenAllButton:
         if (mZROutlineView) mZROutlineView->allExpandItem();
         break;
-    case 3206:
+    case kCloseAllButton:
         if (mZROutlineView) mZROutlineView->allCollapseItem();
         break;
     default:
         return;
     }
-    if (oStatusListView && controlID != 3201) oStatusListView->reloadData();
+    if (oStatusListView) oStatusListView->reloadData();
 }
 
 void OutputDetailSetDlg::mDoubleAction() {
@@ -297,7 +304,7 @@ void OutputDetailSetDlg::mDoubleAction() {
 }
 
 bool OutputDetailSetDlg::CMPerformDoubleAction(ZRSubWindow* window) {
-    ZRSession session = mOutputInfo ? mOutputInfo->session : nullptr;
+    ZRSession session = mOutputInfo ? mOutputInfo->ZRSession : nullptr;
     return !(dynamic_cast<AccountTrackDlg*>(window) && IsNameServerEnableArgument(session));
 }
 

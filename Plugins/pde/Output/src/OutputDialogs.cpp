@@ -1,11 +1,33 @@
 // The user-box, e-mail notice and job-name dialogs.
-#include "Output.h"
+#include "OutputDialogs.h"
 #include "common/CFUtilities.h"
+#include "pde/DialogButtons.h"
 #include "pde/Focus.h"
 #include "pde/JobTicket.h"
 #include "pde/Localization.h"
 
 namespace {
+
+enum : int32_t {
+    kEmailAddressEdit = 6002,
+    kEmailSaveConfig = 6003,
+    kEmailDoNotShowDialog = 6005,
+    kEmailOK = 6201,
+    kEmailCancel = 6202,
+    kEmailReset = 6204,
+    kBoxFileNameEdit = 7002,
+    kBoxNumberEdit = 7004,
+    kBoxSaveConfig = 7005,
+    kBoxDoNotShowDialog = 7006,
+    kBoxOK = 7201,
+    kBoxCancel = 7202,
+    kBoxReset = 7204,
+    kJobNameEdit = 8003,
+    kJobNameSaveConfig = 8004,
+    kJobNameOK = 8201,
+    kJobNameCancel = 8202,
+    kJobNameReset = 8204,
+};
 
 constexpr ConstraintAction kGrayOut[] = {{kCstActionGrayOut, 0}};
 constexpr int32_t kFirstCondition[] = {0, kCstTerminator};
@@ -41,9 +63,9 @@ constexpr ConstraintRule cstDefinitionJobName1P[] = {
 #undef END_RULE
 
 constexpr _SummaryKeyTable kStoreInBoxSummary[] = {
-    {7002, "Box1M_FileName", 0}, {7004, "Box1M_BoxNumber", 0}, {0, nullptr, 0}};
-constexpr _SummaryKeyTable kSendEmailSummary[] = {{6002, "Email1_Address", 1}, {0, nullptr, 0}};
-constexpr _SummaryKeyTable kJobNameSummary[] = {{8003, "JobName1P_JobName", 1}, {0, nullptr, 0}};
+    {kBoxFileNameEdit, "Box1M_FileName", 0}, {kBoxNumberEdit, "Box1M_BoxNumber", 0}, {0, nullptr, 0}};
+constexpr _SummaryKeyTable kSendEmailSummary[] = {{kEmailAddressEdit, "Email1_Address", 1}, {0, nullptr, 0}};
+constexpr _SummaryKeyTable kJobNameSummary[] = {{kJobNameEdit, "JobName1P_JobName", 1}, {0, nullptr, 0}};
 
 // What each field takes; the device refuses longer texts.
 constexpr ControlTextInfo kBoxNameRule = {kTextRuleAny, 0, 64};
@@ -73,9 +95,10 @@ bool fieldsAccepted(ZRSubWindow* dialog, std::initializer_list<std::pair<int32_t
     return true;
 }
 
-void closeWith(ZRSubWindow* dialog, _OutputPluginContextBlock* context, bool ok) {
+// The dialog closes: the pane hears whether with OK.
+bool tellPane(_OutputPluginContextBlock* context, bool ok) {
     if (context) context->onOKFlag = ok ? 1 : 0;
-    dialog->SpCloseWindow(ok);
+    return true;
 }
 
 }  // namespace
@@ -86,16 +109,16 @@ void closeWith(ZRSubWindow* dialog, _OutputPluginContextBlock* context, bool ok)
 void StoreInBoxDlg1M::CMMakeCTLtable() {
     const ControlTableEntry table[] = {
         {7001, oFileNameLabelText, kControlKindStaticText, nullptr},
-        {7002, oFileNameEditText, kControlKindEditText, "BoxName"},
+        {kBoxFileNameEdit, oFileNameEditText, kControlKindEditText, "BoxName"},
         {7003, oBoxNumberLabelText, kControlKindStaticText, nullptr},
-        {7004, oBoxNumberEditText, kControlKindEditText, "BoxNumber"},
-        {7005, oSaveConfigCheckBox, kControlKindCheckBox, "BoxSaveConfig"},
-        {7006, oDoNotShowDialogCheckBox, kControlKindCheckBox, "BoxDoNotShowDialog"},
+        {kBoxNumberEdit, oBoxNumberEditText, kControlKindEditText, "BoxNumber"},
+        {kBoxSaveConfig, oSaveConfigCheckBox, kControlKindCheckBox, "BoxSaveConfig"},
+        {kBoxDoNotShowDialog, oDoNotShowDialogCheckBox, kControlKindCheckBox, "BoxDoNotShowDialog"},
         {7101, oExplanationText, kControlKindStaticText, nullptr},
-        {7201, oOKButton, kControlKindPushButton, nullptr},
-        {7202, oCancelButton, kControlKindPushButton, nullptr},
+        {kBoxOK, oOKButton, kControlKindPushButton, nullptr},
+        {kBoxCancel, oCancelButton, kControlKindPushButton, nullptr},
         {7203, oHelpButton, kControlKindRoundButton, nullptr},
-        {7204, oResetButton, kControlKindPushButton, nullptr},
+        {kBoxReset, oResetButton, kControlKindPushButton, nullptr},
         {7500, oDialogIcon, kControlKindIcon, nullptr},
         {7501, oFileNameLabelIcon, kControlKindIcon, nullptr},
         {7502, oFileNameEditIcon, kControlKindIcon, nullptr},
@@ -104,9 +127,9 @@ void StoreInBoxDlg1M::CMMakeCTLtable() {
         {7505, oSaveConfigIcon, kControlKindIcon, nullptr},
         {0, nullptr, 0, nullptr},
     };
-    PDEControlTableRef ref = SpInitControls(table, 7201, 7202);
-    setRule(ref, 7002, kBoxNameRule);
-    setRule(ref, 7004, kBoxNumberRule);
+    PDEControlTableRef ref = SpInitControls(table, kBoxOK, kBoxCancel);
+    setRule(ref, kBoxFileNameEdit, kBoxNameRule);
+    setRule(ref, kBoxNumberEdit, kBoxNumberRule);
     UtilOutput_SubWindowTypePW(ref, {oSaveConfigCheckBox, "BoxSaveConfig"},
                                {oDoNotShowDialogCheckBox, "BoxDoNotShowDialog"}, {oFileNameEditText, "BoxName"},
                                {oBoxNumberEditText, "BoxNumber"}, &mSubWindowData);
@@ -115,18 +138,20 @@ void StoreInBoxDlg1M::CMMakeCTLtable() {
 
 void StoreInBoxDlg1M::CMInitialize(void* context) {
     mOutputInfo = contextOf(context);
-    mZRSession = mOutputInfo ? mOutputInfo->session : nullptr;
+    mZRSession = mOutputInfo ? mOutputInfo->ZRSession : nullptr;
 }
 
 void StoreInBoxDlg1M::CMActEvent(pde::Control*, int32_t controlID, bool*) {
-    if (controlID == 7201 || controlID == 7202) mEventOK_Cancel(controlID);
-    else if (controlID == 7204) SpSetDefault();
+    pde::ActOnDialogButton(
+        *this, controlID, {kBoxOK, kBoxCancel, kBoxReset}, [this] { return mEventOK_Cancel(kBoxOK); },
+        [this] { mEventOK_Cancel(kBoxCancel); });
 }
 
-void StoreInBoxDlg1M::mEventOK_Cancel(int32_t controlID) {
-    bool ok = controlID == 7201;
-    if (ok && !fieldsAccepted(this, {{7002, "Box1M_FileName"}, {7004, "Box1M_BoxNumber"}})) return;
-    closeWith(this, mOutputInfo, ok);
+bool StoreInBoxDlg1M::mEventOK_Cancel(int32_t controlID) {
+    bool ok = controlID == kBoxOK;
+    if (ok && !fieldsAccepted(this, {{kBoxFileNameEdit, "Box1M_FileName"}, {kBoxNumberEdit, "Box1M_BoxNumber"}}))
+        return false;
+    return tellPane(mOutputInfo, ok);
 }
 
 const _SummaryKeyTable* StoreInBoxDlg1M::CMSummaryTable() { return kStoreInBoxSummary; }
@@ -143,8 +168,8 @@ int32_t StoreInBoxDlg1M::CMLoadValues(PMPrintSettings settings, int32_t containe
     return UtilOutput_CMLoadValues(this, settings, container, &mSubWindowData, mZRSession, false);
 }
 void StoreInBoxDlg1M::CMSetSaveControlID(int32_t* saveControlID, int32_t* dontShowControlID) {
-    if (saveControlID) *saveControlID = 7005;
-    if (dontShowControlID) *dontShowControlID = 7006;
+    if (saveControlID) *saveControlID = kBoxSaveConfig;
+    if (dontShowControlID) *dontShowControlID = kBoxDoNotShowDialog;
 }
 
 // ---------------------------------------------------------------------------
@@ -153,21 +178,21 @@ void StoreInBoxDlg1M::CMSetSaveControlID(int32_t* saveControlID, int32_t* dontSh
 void SendEmailDlg1MP::CMMakeCTLtable() {
     const ControlTableEntry table[] = {
         {6001, oSecureKeyLabelText, kControlKindStaticText, nullptr},
-        {6002, oSecureKeyEditText, kControlKindEditText, "EmailAddress"},
-        {6003, oSaveConfigCheckBox, kControlKindCheckBox, "EmailSaveConfig"},
-        {6005, oDoNotShowDialogCheckBox, kControlKindCheckBox, "EmailDoNotShowDialog"},
-        {6201, oOKButton, kControlKindPushButton, nullptr},
-        {6202, oCancelButton, kControlKindPushButton, nullptr},
+        {kEmailAddressEdit, oSecureKeyEditText, kControlKindEditText, "EmailAddress"},
+        {kEmailSaveConfig, oSaveConfigCheckBox, kControlKindCheckBox, "EmailSaveConfig"},
+        {kEmailDoNotShowDialog, oDoNotShowDialogCheckBox, kControlKindCheckBox, "EmailDoNotShowDialog"},
+        {kEmailOK, oOKButton, kControlKindPushButton, nullptr},
+        {kEmailCancel, oCancelButton, kControlKindPushButton, nullptr},
         {6203, oHelpButton, kControlKindRoundButton, nullptr},
-        {6204, oResetButton, kControlKindPushButton, nullptr},
+        {kEmailReset, oResetButton, kControlKindPushButton, nullptr},
         {6500, oDialogIcon, kControlKindIcon, nullptr},
         {6501, oSecureIdLabelIcon, kControlKindIcon, nullptr},
         {6502, oSecureKeyEditIcon, kControlKindIcon, nullptr},
         {6503, oSaveConfigIcon, kControlKindIcon, nullptr},
         {0, nullptr, 0, nullptr},
     };
-    mCTLtableRef = SpInitControls(table, 6201, 6202);
-    setRule(mCTLtableRef, 6002, kEmailRule);
+    mCTLtableRef = SpInitControls(table, kEmailOK, kEmailCancel);
+    setRule(mCTLtableRef, kEmailAddressEdit, kEmailRule);
     UtilOutput_SubWindowTypePW(mCTLtableRef, {oSaveConfigCheckBox, "EmailSaveConfig"},
                                {oDoNotShowDialogCheckBox, "EmailDoNotShowDialog"},
                                {oSecureKeyEditText, "EmailAddress"}, {}, &mSubWindowData);
@@ -175,26 +200,27 @@ void SendEmailDlg1MP::CMMakeCTLtable() {
 
 void SendEmailDlg1MP::CMInitialize(void* context) {
     mOutputInfo = contextOf(context);
-    mZRSession = mOutputInfo ? mOutputInfo->session : nullptr;
+    mZRSession = mOutputInfo ? mOutputInfo->ZRSession : nullptr;
 }
 
 void SendEmailDlg1MP::CMWillShow() { SpClearFirstResponder(this); }
 
 void SendEmailDlg1MP::CMActEvent(pde::Control*, int32_t controlID, bool*) {
-    if (controlID == 6201 || controlID == 6202) mEventOK_Cancel(controlID);
-    else if (controlID == 6204) SpSetDefault();
+    pde::ActOnDialogButton(
+        *this, controlID, {kEmailOK, kEmailCancel, kEmailReset}, [this] { return mEventOK_Cancel(kEmailOK); },
+        [this] { mEventOK_Cancel(kEmailCancel); });
 }
 
-void SendEmailDlg1MP::mEventOK_Cancel(int32_t controlID) {
-    bool ok = controlID == 6201;
-    if (ok && !fieldsAccepted(this, {{6002, "Email1_Address"}})) return;
-    closeWith(this, mOutputInfo, ok);
+bool SendEmailDlg1MP::mEventOK_Cancel(int32_t controlID) {
+    bool ok = controlID == kEmailOK;
+    if (ok && !fieldsAccepted(this, {{kEmailAddressEdit, "Email1_Address"}})) return false;
+    return tellPane(mOutputInfo, ok);
 }
 
 const _SummaryKeyTable* SendEmailDlg1MP::CMSummaryTable() { return kSendEmailSummary; }
 
 void SendEmailDlg1MP::CMSummary(const _SummaryKeyTable& row, cf::MutableArray*, cf::MutableArray* values, bool) {
-    if (row.controlID != 6002 || !oSecureKeyEditText || !oSecureKeyEditText->text.empty()) return;
+    if (row.controlID != kEmailAddressEdit || !oSecureKeyEditText || !oSecureKeyEditText->text.empty()) return;
     replaceLastValue(values, SpLocalizedString(cf::Value::string("NoSetting")));
 }
 
@@ -211,8 +237,8 @@ int32_t SendEmailDlg1MP::CMLoadValues(PMPrintSettings settings, int32_t containe
     return UtilOutput_CMLoadValues(this, settings, container, &mSubWindowData, mZRSession, false);
 }
 void SendEmailDlg1MP::CMSetSaveControlID(int32_t* saveControlID, int32_t* dontShowControlID) {
-    if (saveControlID) *saveControlID = 6003;
-    if (dontShowControlID) *dontShowControlID = 6005;
+    if (saveControlID) *saveControlID = kEmailSaveConfig;
+    if (dontShowControlID) *dontShowControlID = kEmailDoNotShowDialog;
 }
 
 // ---------------------------------------------------------------------------
@@ -222,46 +248,47 @@ void JobNameDlg1P::CMMakeCTLtable() {
     const ControlTableEntry table[] = {
         {8001, oJobNameLabelText, kControlKindStaticText, nullptr},
         {8002, oJobNameTypeList, kControlKindRadioGroup, "JobNameType"},
-        {8003, oJobNameEditText, kControlKindEditText, "JobName"},
-        {8004, oSaveConfigCheckBox, kControlKindCheckBox, "JobNameSaveConfig"},
-        {8201, oOKButton, kControlKindPushButton, nullptr},
-        {8202, oCancelButton, kControlKindPushButton, nullptr},
+        {kJobNameEdit, oJobNameEditText, kControlKindEditText, "JobName"},
+        {kJobNameSaveConfig, oSaveConfigCheckBox, kControlKindCheckBox, "JobNameSaveConfig"},
+        {kJobNameOK, oOKButton, kControlKindPushButton, nullptr},
+        {kJobNameCancel, oCancelButton, kControlKindPushButton, nullptr},
         {8203, oHelpButton, kControlKindRoundButton, nullptr},
-        {8204, oResetButton, kControlKindPushButton, nullptr},
+        {kJobNameReset, oResetButton, kControlKindPushButton, nullptr},
         {8501, oJobNameLabelIcon, kControlKindIcon, nullptr},
         {8502, oJobNameEditIcon, kControlKindIcon, nullptr},
         {0, nullptr, 0, nullptr},
     };
-    mCTLtableRef = SpInitControls(table, 8201, 8202);
-    setRule(mCTLtableRef, 8003, kJobNameRule);
+    mCTLtableRef = SpInitControls(table, kJobNameOK, kJobNameCancel);
+    setRule(mCTLtableRef, kJobNameEdit, kJobNameRule);
     UtilOutput_SubWindowTypePW(mCTLtableRef, {oSaveConfigCheckBox, "JobNameSaveConfig"}, {},
                                {oJobNameEditText, "JobName"}, {}, &mSubWindowData);
 }
 
 void JobNameDlg1P::CMInitialize(void* context) {
     mOutputInfo = contextOf(context);
-    mZRSession = mOutputInfo ? mOutputInfo->session : nullptr;
+    mZRSession = mOutputInfo ? mOutputInfo->ZRSession : nullptr;
 }
 
 void JobNameDlg1P::CMWillShow() { SpClearFirstResponder(this); }
 
 void JobNameDlg1P::CMActEvent(pde::Control*, int32_t controlID, bool*) {
-    if (controlID == 8201 || controlID == 8202) mEventOK_Cancel(controlID);
-    else if (controlID == 8204) SpSetDefault();
+    pde::ActOnDialogButton(
+        *this, controlID, {kJobNameOK, kJobNameCancel, kJobNameReset}, [this] { return mEventOK_Cancel(kJobNameOK); },
+        [this] { mEventOK_Cancel(kJobNameCancel); });
 }
 
-void JobNameDlg1P::mEventOK_Cancel(int32_t controlID) {
-    bool ok = controlID == 8201;
-    PDEControlDataRef field = PDEControlDataGetByID(mCTLtableRef, 8003);
+bool JobNameDlg1P::mEventOK_Cancel(int32_t controlID) {
+    bool ok = controlID == kJobNameOK;
+    PDEControlDataRef field = PDEControlDataGetByID(mCTLtableRef, kJobNameEdit);
     bool typed = field && PDEControlDataIsEnabled(field);
-    if (ok && typed && !fieldsAccepted(this, {{8003, "JobName1P_JobName"}})) return;
-    closeWith(this, mOutputInfo, ok);
+    if (ok && typed && !fieldsAccepted(this, {{kJobNameEdit, "JobName1P_JobName"}})) return false;
+    return tellPane(mOutputInfo, ok);
 }
 
 const _SummaryKeyTable* JobNameDlg1P::CMSummaryTable() { return kJobNameSummary; }
 
 void JobNameDlg1P::CMSummary(const _SummaryKeyTable& row, cf::MutableArray*, cf::MutableArray* values, bool) {
-    if (row.controlID != 8003) return;
+    if (row.controlID != kJobNameEdit) return;
     cf::Value type;
     if (PDECustomGetJobTicketPPDDict(mZRSession, "JobNameType", &type) != 0 || !type.asString()) return;
     if (CFStringEqualTo(type, cf::Value::string("Auto"), 0))
@@ -283,6 +310,6 @@ int32_t JobNameDlg1P::CMLoadValues(PMPrintSettings settings, int32_t container, 
     return UtilOutput_CMLoadValues(this, settings, container, &mSubWindowData, mZRSession, false);
 }
 void JobNameDlg1P::CMSetSaveControlID(int32_t* saveControlID, int32_t* dontShowControlID) {
-    if (saveControlID) *saveControlID = 8004;
+    if (saveControlID) *saveControlID = kJobNameSaveConfig;
     if (dontShowControlID) *dontShowControlID = 0;
 }

@@ -1,4 +1,5 @@
-#include "Output.h"
+#include "OutputMain.h"
+#include "output/OutputUtil.h"
 #include "common/CFUtilities.h"
 #include "pde/JobTicket.h"
 #include "pde/SettingsFiles.h"
@@ -131,15 +132,32 @@ constexpr int32_t rowCount(const _KEYTABLE_UICST_PPD* table) {
 }
 static_assert(rowCount(SetupPPDKeyTableOutputMain1MP) == 92);
 
+// The pane's controls; an icon shares the ID of its control.
+enum : int32_t {
+    kMethodList = 1002,
+    kSendEmailBox = 1003,
+    kAuthenticationBox = 1004,
+    kAccountTrackBox = 1005,
+    kOffsetBox = 1006,
+    kCollateBox = 1007,
+    kJobNameLine = 1099,  // a summary line only: the job-name dialog's
+    kDetailSetButton = 1201,
+};
+
 constexpr _SummaryKeyTable kOutputSummaryTable[] = {
-    {1007, "Output_Collate", 0},       {1006, "Output_Offset", 0},       {1002, "Output_OutputMethod", 1},
-    {1003, "Output_Email", 0},         {1004, "Output_Authentication", 1}, {1005, "Output_AccountTrack", 1},
-    {1099, "JobName1P_JobName", 1},    {0, nullptr, 0},
+    {kCollateBox, "Output_Collate", 0},
+    {kOffsetBox, "Output_Offset", 0},
+    {kMethodList, "Output_OutputMethod", 1},
+    {kSendEmailBox, "Output_Email", 0},
+    {kAuthenticationBox, "Output_Authentication", 1},
+    {kAccountTrackBox, "Output_AccountTrack", 1},
+    {kJobNameLine, "JobName1P_JobName", 1},
+    {0, nullptr, 0},
 };
 
 // With the intermediate server on, authentication is on and account track off.
 constexpr ConstraintItem kNameServerOn[] = {
-    {"NameServerEnable", "True", 1, 1005},
+    {"NameServerEnable", "True", 1, kCstOpEqual},
     {"", "", -1, kCstTerminator},
 };
 constexpr ConstraintAction kGrayOut[] = {{kCstActionGrayOut, 0}};
@@ -190,21 +208,21 @@ const _SummaryKeyTable* OutputMain1MP::CMSummaryTable() { return kOutputSummaryT
 
 void OutputMain1MP::CMMakeCTLtable() {
     const ControlTableEntry table[] = {
-        {1002, oOutMethodChoiceList, kControlKindPopupButton, "OutputMethod"},
-        {1002, oOutMethodChoiceIcon, kControlKindIcon, nullptr},
+        {kMethodList, oOutMethodChoiceList, kControlKindPopupButton, "OutputMethod"},
+        {kMethodList, oOutMethodChoiceIcon, kControlKindIcon, nullptr},
         {1001, oOutMethodCheckBox, kControlKindStaticText, nullptr},
         {1501, oOutMethodIcon, kControlKindIcon, nullptr},
-        {1003, oSendEmailCheckBox, kControlKindCheckBox, "SendEMail"},
-        {1003, oSendEmailIcon, kControlKindIcon, nullptr},
-        {1004, oAuthenticateCheckBox, kControlKindCheckBox, "ZRAuthentication"},
-        {1004, oAuthenticateIcon, kControlKindIcon, nullptr},
-        {1005, oAccountTrackCheckBox, kControlKindCheckBox, "ZRSection"},
-        {1005, oAccountTrackIcon, kControlKindIcon, nullptr},
-        {1006, oOffsetCheckBox, kControlKindCheckBox, "Offset"},
-        {1006, oOffsetIcon, kControlKindIcon, nullptr},
-        {1007, oCollateCheckBox, kControlKindCheckBox, "ZRCollate"},
-        {1007, oCollateIcon, kControlKindIcon, nullptr},
-        {1201, oDetailSetButton, kControlKindPushButton, "DetailSettings"},
+        {kSendEmailBox, oSendEmailCheckBox, kControlKindCheckBox, "SendEMail"},
+        {kSendEmailBox, oSendEmailIcon, kControlKindIcon, nullptr},
+        {kAuthenticationBox, oAuthenticateCheckBox, kControlKindCheckBox, "ZRAuthentication"},
+        {kAuthenticationBox, oAuthenticateIcon, kControlKindIcon, nullptr},
+        {kAccountTrackBox, oAccountTrackCheckBox, kControlKindCheckBox, "ZRSection"},
+        {kAccountTrackBox, oAccountTrackIcon, kControlKindIcon, nullptr},
+        {kOffsetBox, oOffsetCheckBox, kControlKindCheckBox, "Offset"},
+        {kOffsetBox, oOffsetIcon, kControlKindIcon, nullptr},
+        {kCollateBox, oCollateCheckBox, kControlKindCheckBox, "ZRCollate"},
+        {kCollateBox, oCollateIcon, kControlKindIcon, nullptr},
+        {kDetailSetButton, oDetailSetButton, kControlKindPushButton, "DetailSettings"},
         {0, nullptr, 0, nullptr},
     };
     mCTLtableRef = SpInitControls(table);
@@ -212,10 +230,10 @@ void OutputMain1MP::CMMakeCTLtable() {
 
 void OutputMain1MP::CMInitialize(void* context) {
     mOutputInfo = static_cast<_OutputPluginContextBlock*>(context);
-    mZRSession = mOutputInfo ? mOutputInfo->session : nullptr;
+    mZRSession = mOutputInfo ? mOutputInfo->ZRSession : nullptr;
     if (!mOutputInfo) return;
-    mOutputInfo->cMainAuthCheckBox = PDEControlDataGetByID(mCTLtableRef, 1004);
-    mOutputInfo->cMainAccountCheckBox = PDEControlDataGetByID(mCTLtableRef, 1005);
+    mOutputInfo->cMainAuthCheckBox = PDEControlDataGetByID(mCTLtableRef, kAuthenticationBox);
+    mOutputInfo->cMainAccountCheckBox = PDEControlDataGetByID(mCTLtableRef, kAccountTrackBox);
 }
 
 void OutputMain1MP::CMSetSubWindow(const std::string& kind, ZRSubWindow* window) {
@@ -264,17 +282,17 @@ void OutputMain1MP::setBoxAndTicket(int32_t controlID, bool on) {
 
 void OutputMain1MP::CMPreUIUpdate() {
     if (IsNameServerEnableArgument(mZRSession)) {
-        setBoxAndTicket(1004, true);
-        setBoxAndTicket(1005, false);
+        setBoxAndTicket(kAuthenticationBox, true);
+        setBoxAndTicket(kAccountTrackBox, false);
         return;
     }
-    if (IsPopupAuthenticationEnableArgument(mZRSession)) setBoxAndTicket(1004, true);
-    if (IsPopupAccountTrackEnableArgument(mZRSession)) setBoxAndTicket(1005, true);
+    if (IsPopupAuthenticationEnableArgument(mZRSession)) setBoxAndTicket(kAuthenticationBox, true);
+    if (IsPopupAccountTrackEnableArgument(mZRSession)) setBoxAndTicket(kAccountTrackBox, true);
 }
 
 void OutputMain1MP::CMUIUpdate(bool) {
-    PDEControlDataRef auth = PDEControlDataGetByID(mCTLtableRef, 1004);
-    PDEControlDataRef account = PDEControlDataGetByID(mCTLtableRef, 1005);
+    PDEControlDataRef auth = PDEControlDataGetByID(mCTLtableRef, kAuthenticationBox);
+    PDEControlDataRef account = PDEControlDataGetByID(mCTLtableRef, kAccountTrackBox);
     if (IsNameServerEnableArgument(mZRSession)) {
         PDEControlDataSetEnabled(auth, false);
         PDEControlDataSetEnabled(account, false);
@@ -299,13 +317,13 @@ int32_t OutputMain1MP::CMSaveValues(PMPrintSettings settings, int32_t container)
 void OutputMain1MP::CMLoadValueIfPresetFromID(int32_t controlID, bool* ifLoad) {
     if (!ifLoad) return;
     switch (controlID) {
-    case 1005:
+    case kAccountTrackBox:
         *ifLoad = userPListFlag(mZRSession, "SectionSaveConfig");
         return;
-    case 1004:
+    case kAuthenticationBox:
         *ifLoad = userPListFlag(mZRSession, "UserSaveConfig");
         return;
-    case 1002:
+    case kMethodList:
         if (ticketIs(mZRSession, "OutputMethod", "Secure"))
             *ifLoad = userPListFlag(mZRSession, "SecureSaveConfig");
         else if (ticketIs(mZRSession, "OutputMethod", "Store") || ticketIs(mZRSession, "OutputMethod", "StorePrint"))
@@ -320,19 +338,19 @@ void OutputMain1MP::CMLoadValueIfPresetFromID(int32_t controlID, bool* ifLoad) {
 
 void OutputMain1MP::CMActEvent(pde::Control* sender, int32_t controlID, bool*) {
     switch (controlID) {
-    case 1002:
+    case kMethodList:
         mEventMethodChoiceList(sender);
         break;
-    case 1003:
+    case kSendEmailBox:
         mEventCheckBox(oSendEmailCheckBox, oSendEmailDlg);
         break;
-    case 1004:
+    case kAuthenticationBox:
         mEventCheckBox(oAuthenticateCheckBox, oAuthenticationDlg);
         break;
-    case 1005:
+    case kAccountTrackBox:
         mEventCheckBox(oAccountTrackCheckBox, oAccountTrackDlg);
         break;
-    case 1201:
+    case kDetailSetButton:
         if (oOutputDetailSetDlg) oOutputDetailSetDlg->willShow(nullptr, false);
         break;
     default:
@@ -342,7 +360,7 @@ void OutputMain1MP::CMActEvent(pde::Control* sender, int32_t controlID, bool*) {
 }
 
 void OutputMain1MP::mEventMethodChoiceList(pde::Control*) {
-    cf::Value choice = SpCTLKeyValue(1002, false);
+    cf::Value choice = SpCTLKeyValue(kMethodList, false);
     if (equalsIgnoringCase(choice, "Secure")) {
         mEventPopup(oSecurePrintDlg);
     } else if (equalsIgnoringCase(choice, "Store") || equalsIgnoringCase(choice, "StorePrint")) {
@@ -354,7 +372,7 @@ void OutputMain1MP::mEventMethodChoiceList(pde::Control*) {
     if (mOutputInfo && mOutputInfo->onOKFlag == 0) {
         cf::Value stored;
         PDECustomGetJobTicketPPDDict(mZRSession, "OutputMethod", &stored);
-        SpCTLSetKeyValue(1002, stored);
+        SpCTLSetKeyValue(kMethodList, stored);
     }
 }
 
@@ -378,29 +396,31 @@ void OutputMain1MP::mEventCheckBox(pde::Control* box, ZRSubWindow* dialog) {
 }
 
 bool OutputMain1MP::isOutputMethodSecurePrint() {
-    cf::Value choice = SpCTLKeyValue(1002, false);
+    cf::Value choice = SpCTLKeyValue(kMethodList, false);
     return choice.asString() && *choice.asString() == "Secure";
 }
 
 void OutputMain1MP::CMSummary(const _SummaryKeyTable& row, cf::MutableArray* labels, cf::MutableArray* values,
                               bool) {
     switch (row.controlID) {
-    case 1002:
+    case kMethodList:
         if (ticketIs(mZRSession, "OutputMethod", "Secure")) {
             if (oSecurePrintDlg) oSecurePrintDlg->summary(labels, values, true);
-        } else if (ticketIs(mZRSession, "OutputMethod", "Store") || ticketIs(mZRSession, "OutputMethod", "StorePrint")) {
+        } else if (ticketIs(mZRSession, "OutputMethod", "Store") ||
+                   ticketIs(mZRSession, "OutputMethod", "StorePrint")) {
             if (oStoreInBoxDlg) oStoreInBoxDlg->summary(labels, values, true);
         }
         return;
-    case 1004:
+    case kAuthenticationBox:
         if (!ticketIs(mZRSession, "ZRAuthentication", "True")) return;
         if (ZRSubWindow* dialog = IsNameServerEnableArgument(mZRSession) ? oNameServerDlg : oAuthenticationDlg)
             dialog->summary(labels, values, true);
         return;
-    case 1005:
-        if (ticketIs(mZRSession, "ZRSection", "True") && oAccountTrackDlg) oAccountTrackDlg->summary(labels, values, true);
+    case kAccountTrackBox:
+        if (ticketIs(mZRSession, "ZRSection", "True") && oAccountTrackDlg)
+            oAccountTrackDlg->summary(labels, values, true);
         return;
-    case 1099:
+    case kJobNameLine:
         if (oJobNameDlg) oJobNameDlg->summary(labels, values, false);
         return;
     default:

@@ -1,8 +1,7 @@
 #include <new>
 
-#include "Output.h"
-#include "AdminDlg2M.h"
-#include "NameServerDlg.h"
+#include "output/OutputPlugin.h"
+#include "output/OutputUtil.h"
 #include "pde/PPD.h"
 #include "pde/Waiting.h"
 
@@ -60,9 +59,9 @@ void OutputPlugin::CMDefinePaneKind() {
 }
 
 void* OutputPlugin::CMInitialize() {
-    mOutputContext.session = SpZRSession();
+    mOutputContext.ZRSession = SpZRSession();
     mOutputContext.waitWindow = SpWaitingWindow();
-    if (PDECoreGetPPDProductNameArgument(mOutputContext.session).isNull()) return nullptr;
+    if (PDECoreGetPPDProductNameArgument(mOutputContext.ZRSession).isNull()) return nullptr;
     return &mOutputContext;
 }
 
@@ -73,7 +72,7 @@ bool OutputPlugin::CMDoCleanJobticketAndPlist() { return true; }
 // Shows a dialog at Print under the queue's nickname; its own title comes back afterwards.
 int32_t OutputPlugin::showAtPrint(ZRSubWindow* window, bool useDontShow, bool withHooks) {
     const std::string title = window->title;
-    cf::Value nickname = CreateNickNameCFStringFromPPDArgument(mOutputContext.session);
+    cf::Value nickname = CreateNickNameCFStringFromPPDArgument(mOutputContext.ZRSession);
     if (const std::string* text = nickname.asString()) window->title = *text;
     auto* hooks = withHooks ? dynamic_cast<OutputPopupDialog*>(window) : nullptr;
     if (hooks) hooks->beforeAsPopupDlg();
@@ -84,7 +83,7 @@ int32_t OutputPlugin::showAtPrint(ZRSubWindow* window, bool useDontShow, bool wi
 }
 
 bool OutputPlugin::CMShouldPrint() {
-    ZRSession session = mOutputContext.session;
+    ZRSession session = mOutputContext.ZRSession;
     PDECoreSetPrintedArgument(session, true);
     int32_t last = 0;
     if (IsNameServerEnableArgument(session)) {
@@ -136,41 +135,4 @@ void OutputPlugin::CMReleasePluginOutlet() {
     oDetailSet.release();
     oDetailInfo.release();
     mOutputContext = _OutputPluginContextBlock{};
-}
-
-extern "C" ZR_PDE_EXPORT int ZRPDERegisterClasses(pde::ClassRegistrar* registrar) {
-    if (!registrar) return -1;
-    int failed = 0;
-    failed |= registrar->Add<OutputMainPlugin>(OUTPUT_CLASS("OutputMainPlugin"));
-    failed |= registrar->Add<OutputPlugin>(OUTPUT_CLASS("OutputPlugin"));
-    failed |= registrar->Add<OutputCoreView>(OUTPUT_CLASS("OutputCoreView"));
-    failed |= registrar->Add<OutputMain>(OUTPUT_CLASS("OutputMain"));
-    failed |= registrar->Add<OutputMain1MP>(OUTPUT_CLASS("OutputMain1MP"));
-    failed |= registrar->Add<OutputDetailView>(OUTPUT_CLASS("OutputDetailView"));
-    failed |= registrar->Add<OutputDetailSetDlg>(OUTPUT_CLASS("OutputDetailSetDlg"));
-    failed |= registrar->Add<StoreInBoxDlg>(OUTPUT_CLASS("StoreInBoxDlg"));
-    failed |= registrar->Add<StoreInBoxDlg1M>(OUTPUT_CLASS("StoreInBoxDlg1M"));
-    failed |= registrar->Add<SendEmailDlg>(OUTPUT_CLASS("SendEmailDlg"));
-    failed |= registrar->Add<SendEmailDlg1MP>(OUTPUT_CLASS("SendEmailDlg1MP"));
-    failed |= registrar->Add<JobNameDlg>(OUTPUT_CLASS("JobNameDlg"));
-    failed |= registrar->Add<JobNameDlg1P>(OUTPUT_CLASS("JobNameDlg1P"));
-    failed |= registrar->Add<SecurePrintDlg>(OUTPUT_CLASS("SecurePrintDlg"));
-    failed |= registrar->Add<SecurePrintDlg1M>(OUTPUT_CLASS("SecurePrintDlg1M"));
-    failed |= registrar->Add<SecurePrintDlg1P>(OUTPUT_CLASS("SecurePrintDlg1P"));
-    failed |= registrar->Add<SecurePrintDlg2M>(OUTPUT_CLASS("SecurePrintDlg2M"));
-    failed |= registrar->Add<AccountTrackDlg>(OUTPUT_CLASS("AccountTrackDlg"));
-    failed |= registrar->Add<AccountTrackDlg1M>(OUTPUT_CLASS("AccountTrackDlg1M"));
-    failed |= registrar->Add<AccountTrackDlg1P>(OUTPUT_CLASS("AccountTrackDlg1P"));
-    failed |= registrar->Add<Authentication>(OUTPUT_CLASS("Authentication"));
-    failed |= registrar->Add<Authentication1M>(OUTPUT_CLASS("Authentication1M"));
-    failed |= registrar->Add<ServerSetDlg>(OUTPUT_CLASS("ServerSetDlg"));
-    failed |= registrar->Add<ServerSetDlg1M>(OUTPUT_CLASS("ServerSetDlg1M"));
-    failed |= registrar->Add<PopupDlg>(OUTPUT_CLASS("PopupDlg"));
-    failed |= registrar->Add<PopupDlg1M>(OUTPUT_CLASS("PopupDlg1M"));
-    failed |= registrar->Add<AdminDlg>(OUTPUT_CLASS("AdminDlg"));
-    failed |= registrar->Add<AdminDlg1M>(OUTPUT_CLASS("AdminDlg1M"));
-    failed |= registrar->Add<AdminDlg3M>(OUTPUT_CLASS("AdminDlg3M"));
-    failed |= RegisterNameServerClasses(registrar);
-    failed |= RegisterAdminDlg2MClasses(registrar);
-    return failed ? -1 : 0;
 }

@@ -1,4 +1,4 @@
-#include "OutputUtil.h"
+#include "output/OutputUtil.h"
 
 #include <pwd.h>
 #include <unistd.h>

@@ -1,12 +1,33 @@
 // The pop-up at Print: the user's name and key and the account's name and
 // key, asked for just before the job goes out.
-#include "Output.h"
+#include "PopupDlg.h"
+#include "output/OutputUtil.h"
 #include "common/CFUtilities.h"
+#include "pde/DialogButtons.h"
 #include "pde/Focus.h"
 #include "pde/JobTicket.h"
 #include "pde/PPD.h"
 
 namespace {
+
+enum : int32_t {
+    kAuthenticationCheck = 13001,
+    kAuthenticationGroup = 13002,
+    kUserTypeList = 13003,
+    kUserNameLabel = 13004,
+    kUserNameEdit = 13005,
+    kUserKeyLabel = 13006,
+    kUserKeyEdit = 13007,
+    kServerButton = 13008,
+    kAccountTrackCheck = 13011,
+    kAccountTrackGroup = 13012,
+    kSectionNameLabel = 13013,
+    kSectionNameEdit = 13014,
+    kSectionKeyLabel = 13015,
+    kSectionKeyEdit = 13016,
+    kOK = 9201,
+    kCancel = 9202,
+};
 
 constexpr ConstraintItem kPublicUser[] = {{"UserType", "Public", 1, kCstOpEqual}, {"", "", -1, kCstTerminator}};
 constexpr ConstraintItem kCertSimple[] = {{"CertSimpleAuthReq", "True", -1, kCstOpEqual}, {"", "", -1, kCstTerminator}};
@@ -44,48 +65,52 @@ void enable(PDEControlTableRef table, int32_t id, bool on) { PDEControlDataSetEn
 
 void PopupDlg1M::CMMakeCTLtable() {
     const ControlTableEntry table[] = {
-        {13001, oAuthenticationCheck, kControlKindCheckBox, "ZRAuthentication"},
-        {13002, oAuthenticationGroup, kControlKindGroupBox, nullptr},
-        {13003, oUserTypeList, kControlKindRadioGroup, "UserType"},
-        {13004, oUserNameLabelText, kControlKindStaticText, nullptr},
-        {13005, oUserNameEditText, kControlKindEditText, "UserName"},
-        {13006, oUserKeyLabelText, kControlKindStaticText, nullptr},
-        {13007, oUserKeyEditText, kControlKindEditText, "UserKey"},
-        {13008, oServerButton, kControlKindPushButton, nullptr},
-        {13011, oAccountTrackCheck, kControlKindCheckBox, "ZRSection"},
-        {13012, oAccountTrackGroup, kControlKindGroupBox, nullptr},
-        {13013, oSectionNameLabelText, kControlKindStaticText, nullptr},
-        {13014, oSectionNameEditText, kControlKindEditText, "SectionName"},
-        {13015, oSectionKeyLabelText, kControlKindStaticText, nullptr},
-        {13016, oSectionKeyEditText, kControlKindEditText, "SectionKey"},
+        {kAuthenticationCheck, oAuthenticationCheck, kControlKindCheckBox, "ZRAuthentication"},
+        {kAuthenticationGroup, oAuthenticationGroup, kControlKindGroupBox, nullptr},
+        {kUserTypeList, oUserTypeList, kControlKindRadioGroup, "UserType"},
+        {kUserNameLabel, oUserNameLabelText, kControlKindStaticText, nullptr},
+        {kUserNameEdit, oUserNameEditText, kControlKindEditText, "UserName"},
+        {kUserKeyLabel, oUserKeyLabelText, kControlKindStaticText, nullptr},
+        {kUserKeyEdit, oUserKeyEditText, kControlKindEditText, "UserKey"},
+        {kServerButton, oServerButton, kControlKindPushButton, nullptr},
+        {kAccountTrackCheck, oAccountTrackCheck, kControlKindCheckBox, "ZRSection"},
+        {kAccountTrackGroup, oAccountTrackGroup, kControlKindGroupBox, nullptr},
+        {kSectionNameLabel, oSectionNameLabelText, kControlKindStaticText, nullptr},
+        {kSectionNameEdit, oSectionNameEditText, kControlKindEditText, "SectionName"},
+        {kSectionKeyLabel, oSectionKeyLabelText, kControlKindStaticText, nullptr},
+        {kSectionKeyEdit, oSectionKeyEditText, kControlKindEditText, "SectionKey"},
         {13520, oHintIcon, kControlKindIcon, nullptr},
         {13020, oHintText, kControlKindStaticText, nullptr},
         {9203, oHelpButton, kControlKindPushButton, nullptr},
         {9204, oResetButton, kControlKindPushButton, nullptr},
-        {9202, oCancelButton, kControlKindPushButton, nullptr},
-        {9201, oOKButton, kControlKindPushButton, nullptr},
+        {kCancel, oCancelButton, kControlKindPushButton, nullptr},
+        {kOK, oOKButton, kControlKindPushButton, nullptr},
         {0, nullptr, 0, nullptr},
     };
-    mCTLtableRef = SpInitControls(table, 9201, 9202);
-    const std::pair<int32_t, ControlTextInfo> rules[] = {
-        {13005, kUserNameRule}, {13007, kUserKeyRule}, {13014, kSectionNameRule}, {13016, kSectionKeyRule}};
+    mCTLtableRef = SpInitControls(table, kOK, kCancel);
+    const std::pair<int32_t, ControlTextInfo> rules[] = {{kUserNameEdit, kUserNameRule},
+                                                         {kUserKeyEdit, kUserKeyRule},
+                                                         {kSectionNameEdit, kSectionNameRule},
+                                                         {kSectionKeyEdit, kSectionKeyRule}};
     for (const auto& [id, rule] : rules)
         if (PDEControlDataRef d = PDEControlDataGetByID(mCTLtableRef, id)) PDEControlDataSetTextInfo(d, rule);
 }
 
 void PopupDlg1M::CMInitialize(void* context) {
     mOutputInfo = static_cast<_OutputPluginContextBlock*>(context);
-    ZRSession session = mOutputInfo ? mOutputInfo->session : nullptr;
+    ZRSession session = mOutputInfo ? mOutputInfo->ZRSession : nullptr;
     DrawOutputIconArgument(session, oAuthenticationIcon, 6);
     DrawOutputIconArgument(session, oAccountTrackIcon, 7);
     const cf::Value nickname = CreateNickNameCFStringFromPPDArgument(session);
     if (const std::string* text = nickname.asString()) title = *text;
     // A part whose box the pane does not offer is not shown here either.
     if (mOutputInfo && mOutputInfo->cMainAuthCheckBox && !PDEControlDataInitEnable(mOutputInfo->cMainAuthCheckBox))
-        for (int32_t id : {13001, 13002}) PDEControlDataSetHidden(PDEControlDataGetByID(mCTLtableRef, id), true);
+        for (int32_t id : {kAuthenticationCheck, kAuthenticationGroup})
+            PDEControlDataSetHidden(PDEControlDataGetByID(mCTLtableRef, id), true);
     if (mOutputInfo && mOutputInfo->cMainAccountCheckBox && !PDEControlDataInitEnable(mOutputInfo->cMainAccountCheckBox))
-        for (int32_t id : {13011, 13012}) PDEControlDataSetHidden(PDEControlDataGetByID(mCTLtableRef, id), true);
-    SpCTLSetDefaultString(13005, cf::Value::string(UtilOutput_LoginName()));
+        for (int32_t id : {kAccountTrackCheck, kAccountTrackGroup})
+            PDEControlDataSetHidden(PDEControlDataGetByID(mCTLtableRef, id), true);
+    SpCTLSetDefaultString(kUserNameEdit, cf::Value::string(UtilOutput_LoginName()));
 }
 
 void PopupDlg1M::CMSetSubWindow(const std::string& kind, ZRSubWindow* window) {
@@ -93,7 +118,7 @@ void PopupDlg1M::CMSetSubWindow(const std::string& kind, ZRSubWindow* window) {
 }
 
 void PopupDlg1M::removeFromTicket(const char* key) {
-    PMPrintSettings ticket = PDECoreGetPrintSettingZRDictionary(mOutputInfo ? mOutputInfo->session : nullptr);
+    PMPrintSettings ticket = PDECoreGetPrintSettingZRDictionary(mOutputInfo ? mOutputInfo->ZRSession : nullptr);
     cf::Value value;
     if (!ZRDictionaryGetValueIfPresent(ticket, key, &value)) return;
     mRemovedTicketValues.emplace_back(key, value);
@@ -101,58 +126,60 @@ void PopupDlg1M::removeFromTicket(const char* key) {
 }
 
 void PopupDlg1M::CMWillShow() {
-    ZRSession session = mOutputInfo ? mOutputInfo->session : nullptr;
+    ZRSession session = mOutputInfo ? mOutputInfo->ZRSession : nullptr;
     mRemovedTicketValues.clear();
-    mUserNameEditText_BK = textOf(mCTLtableRef, 13005);
-    mSectionNameEditText_BK = textOf(mCTLtableRef, 13014);
-    mUserKeyEditText_BK = textOf(mCTLtableRef, 13007);
-    mSectionKeyEditText_BK = textOf(mCTLtableRef, 13016);
+    mUserNameEditText_BK = textOf(mCTLtableRef, kUserNameEdit);
+    mSectionNameEditText_BK = textOf(mCTLtableRef, kSectionNameEdit);
+    mUserKeyEditText_BK = textOf(mCTLtableRef, kUserKeyEdit);
+    mSectionKeyEditText_BK = textOf(mCTLtableRef, kSectionKeyEdit);
     const bool popupAuth = IsPopupAuthenticationEnableArgument(session);
     const bool popupAccount = IsPopupAccountTrackEnableArgument(session);
-    PDEControlDataRef authBox = PDEControlDataGetByID(mCTLtableRef, 13001);
-    PDEControlDataRef accountBox = PDEControlDataGetByID(mCTLtableRef, 13011);
+    PDEControlDataRef authBox = PDEControlDataGetByID(mCTLtableRef, kAuthenticationCheck);
+    PDEControlDataRef accountBox = PDEControlDataGetByID(mCTLtableRef, kAccountTrackCheck);
     if (popupAuth) PDEControlDataSetIntValue(authBox, 1, 0);
     if (popupAccount) PDEControlDataSetIntValue(accountBox, 1, 0);
 
     const bool authOn = PDEControlDataGetIntValue(authBox, 1) == 1;
     if (authOn && popupAuth) {
         removeFromTicket("UserKey");
-        setText(mCTLtableRef, 13007, cf::Value::string(""));
+        setText(mCTLtableRef, kUserKeyEdit, cf::Value::string(""));
     } else if (!authOn) {
         for (const char* key : {"UserType", "UserName", "UserKey"}) removeFromTicket(key);
-        PDEControlDataSetIntValue(PDEControlDataGetByID(mCTLtableRef, 13003), 0, 0);
-        setText(mCTLtableRef, 13005, cf::Value::string(""));
-        setText(mCTLtableRef, 13007, cf::Value::string(""));
+        PDEControlDataSetIntValue(PDEControlDataGetByID(mCTLtableRef, kUserTypeList), 0, 0);
+        setText(mCTLtableRef, kUserNameEdit, cf::Value::string(""));
+        setText(mCTLtableRef, kUserKeyEdit, cf::Value::string(""));
     }
     DrawOutputIconArgument(session, oAuthenticationIcon, authOn ? 6 : 8);
 
     const bool accountOn = PDEControlDataGetIntValue(accountBox, 1) == 1;
     if (accountOn && popupAccount) {
         removeFromTicket("SectionKey");
-        setText(mCTLtableRef, 13016, cf::Value::string(""));
+        setText(mCTLtableRef, kSectionKeyEdit, cf::Value::string(""));
     } else if (!accountOn) {
         for (const char* key : {"SectionName", "SectionKey"}) removeFromTicket(key);
-        setText(mCTLtableRef, 13014, cf::Value::string(""));
-        setText(mCTLtableRef, 13016, cf::Value::string(""));
+        setText(mCTLtableRef, kSectionNameEdit, cf::Value::string(""));
+        setText(mCTLtableRef, kSectionKeyEdit, cf::Value::string(""));
     }
     DrawOutputIconArgument(session, oAccountTrackIcon, accountOn ? 7 : 9);
 
     if (popupAuth && oUserTypeList && oUserTypeList->state == 1)
-        SpMakeFirstResponder(this, 13007);
+        SpMakeFirstResponder(this, kUserKeyEdit);
     else if (popupAccount)
-        SpMakeFirstResponder(this, 13016);
+        SpMakeFirstResponder(this, kSectionKeyEdit);
 }
 
 void PopupDlg1M::CMPostUIUpdate() {
-    ZRSession session = mOutputInfo ? mOutputInfo->session : nullptr;
-    enable(mCTLtableRef, 13001, false);
-    if (PDEControlDataGetIntValue(PDEControlDataGetByID(mCTLtableRef, 13001), 1) != 1)
-        for (int32_t id : {13003, 13004, 13005, 13006, 13007, 13008}) enable(mCTLtableRef, id, false);
-    enable(mCTLtableRef, 13011, false);
-    if (PDEControlDataGetIntValue(PDEControlDataGetByID(mCTLtableRef, 13011), 1) != 1)
-        for (int32_t id : {13013, 13014, 13015, 13016}) enable(mCTLtableRef, id, false);
+    ZRSession session = mOutputInfo ? mOutputInfo->ZRSession : nullptr;
+    enable(mCTLtableRef, kAuthenticationCheck, false);
+    if (PDEControlDataGetIntValue(PDEControlDataGetByID(mCTLtableRef, kAuthenticationCheck), 1) != 1)
+        for (int32_t id : {kUserTypeList, kUserNameLabel, kUserNameEdit, kUserKeyLabel, kUserKeyEdit, kServerButton})
+            enable(mCTLtableRef, id, false);
+    enable(mCTLtableRef, kAccountTrackCheck, false);
+    if (PDEControlDataGetIntValue(PDEControlDataGetByID(mCTLtableRef, kAccountTrackCheck), 1) != 1)
+        for (int32_t id : {kSectionNameLabel, kSectionNameEdit, kSectionKeyLabel, kSectionKeyEdit})
+            enable(mCTLtableRef, id, false);
     if (!IsCertSimpleAuthReqEnableArgument(session)) return;
-    for (int32_t id : {13005, 13007}) {
+    for (int32_t id : {kUserNameEdit, kUserKeyEdit}) {
         PDEControlDataRef d = PDEControlDataGetByID(mCTLtableRef, id);
         bool wasEnabled = PDEControlDataIsEnabled(d);
         PDEControlDataSetEnabled(d, true);
@@ -162,12 +189,15 @@ void PopupDlg1M::CMPostUIUpdate() {
 }
 
 void PopupDlg1M::CMActEvent(pde::Control*, int32_t controlID, bool*) {
-    if (controlID == 9201 || controlID == 9202) mEventOK_Cancel(controlID == 9201);
-    else if (controlID == 13008 && oServerSetDlg) oServerSetDlg->willShow(this, false);
+    if (pde::ActOnDialogButton(
+            *this, controlID, {kOK, kCancel}, [this] { return mEventOK_Cancel(true); },
+            [this] { mEventOK_Cancel(false); }))
+        return;
+    if (controlID == kServerButton && oServerSetDlg) oServerSetDlg->willShow(this, false);
 }
 
-void PopupDlg1M::mEventOK_Cancel(bool ok) {
-    ZRSession session = mOutputInfo ? mOutputInfo->session : nullptr;
+bool PopupDlg1M::mEventOK_Cancel(bool ok) {
+    ZRSession session = mOutputInfo ? mOutputInfo->ZRSession : nullptr;
     SpClearFirstResponder(this);
     if (ok) {
         auto refused = [this](int32_t id, const char* label) {
@@ -179,27 +209,27 @@ void PopupDlg1M::mEventOK_Cancel(bool ok) {
             return true;
         };
         if (IsMainAuthenticationEnableArgument(session)) {
-            cf::Value type = SpCTLKeyValue(13003, false);
-            if (type.isNull()) return;
+            cf::Value type = SpCTLKeyValue(kUserTypeList, false);
+            if (type.isNull()) return false;
             if (CFStringEqualTo(type, cf::Value::string("Private"), 0) &&
-                (refused(13005, "Authentic1M_UserName") || refused(13007, "Authentic1M_UserKey")))
-                return;
+                (refused(kUserNameEdit, "Authentic1M_UserName") || refused(kUserKeyEdit, "Authentic1M_UserKey")))
+                return false;
         }
         if (IsMainAccountTrackEnableArgument(session) &&
-            (refused(13014, "Account1M_SectionName") || refused(13016, "Account1M_SectionKey")))
-            return;
+            (refused(kSectionNameEdit, "Account1M_SectionName") || refused(kSectionKeyEdit, "Account1M_SectionKey")))
+            return false;
     } else {
-        setText(mCTLtableRef, 13005, mUserNameEditText_BK);
-        setText(mCTLtableRef, 13014, mSectionNameEditText_BK);
-        setText(mCTLtableRef, 13007, mUserKeyEditText_BK);
-        setText(mCTLtableRef, 13016, mSectionKeyEditText_BK);
+        setText(mCTLtableRef, kUserNameEdit, mUserNameEditText_BK);
+        setText(mCTLtableRef, kSectionNameEdit, mSectionNameEditText_BK);
+        setText(mCTLtableRef, kUserKeyEdit, mUserKeyEditText_BK);
+        setText(mCTLtableRef, kSectionKeyEdit, mSectionKeyEditText_BK);
         // What the opening took out of the job comes back with the fields.
         PMPrintSettings ticket = PDECoreGetPrintSettingZRDictionary(session);
         for (const auto& [key, value] : mRemovedTicketValues) ZRDictionarySetValue(ticket, key, value);
     }
     mRemovedTicketValues.clear();
     if (mOutputInfo) mOutputInfo->popResult = ok ? 1 : 0;
-    SpCloseWindow(ok);
+    return true;
 }
 
 const ConstraintRule* PopupDlg1M::CMCstTableSOLID() { return cstDefinitionPopup1M; }
@@ -214,8 +244,9 @@ bool PopupDlg1M::CMIsLoadJobTicket(PMPrintSettings, bool preset) { return !prese
 bool PopupDlg1M::CMIsCommomSaveJobTicket() { return mOutputInfo && mOutputInfo->popResult; }
 
 int32_t PopupDlg1M::CMLoadValues(PMPrintSettings settings, int32_t, bool) {
-    for (const auto& [id, key] : {std::pair{13005, "UserName"}, std::pair{13007, "UserKey"},
-                                  std::pair{13014, "SectionName"}, std::pair{13016, "SectionKey"}}) {
+    for (const auto& [id, key] :
+         {std::pair{kUserNameEdit, "UserName"}, std::pair{kUserKeyEdit, "UserKey"},
+          std::pair{kSectionNameEdit, "SectionName"}, std::pair{kSectionKeyEdit, "SectionKey"}}) {
         PDEControlDataRef d = PDEControlDataGetByID(mCTLtableRef, id);
         UtilOutput_loadDictEditText(this, settings, {d ? d->control : nullptr, key, d});
     }
@@ -224,18 +255,18 @@ int32_t PopupDlg1M::CMLoadValues(PMPrintSettings settings, int32_t, bool) {
 
 int32_t PopupDlg1M::CMSaveValues(PMPrintSettings, int32_t) {
     if (!mOutputInfo || mOutputInfo->popResult == 0) return 0;
-    ZRSession session = mOutputInfo->session;
+    ZRSession session = mOutputInfo->ZRSession;
     if (PMPrintSettings ticket = PDECoreGetPrintSettingZRDictionary(session)) {
         auto store = [&](const char* key, int32_t id) {
             MyTicketSetKeyValueArgument(ticket, kContainerJobTicket, key, textOf(mCTLtableRef, id), true, session);
         };
         if (IsPopupAuthenticationEnableArgument(session) || IsMainAuthenticationEnableArgument(session)) {
-            store("UserName", 13005);
-            store("UserKey", 13007);
+            store("UserName", kUserNameEdit);
+            store("UserKey", kUserKeyEdit);
         }
         if (IsPopupAccountTrackEnableArgument(session) || IsMainAccountTrackEnableArgument(session)) {
-            store("SectionName", 13014);
-            store("SectionKey", 13016);
+            store("SectionName", kSectionNameEdit);
+            store("SectionKey", kSectionKeyEdit);
         }
     }
     mOutputInfo->popResult = 0;

@@ -1,11 +1,43 @@
 // The secure-print dialog: the ID and password the device holds the job under.
-#include "Output.h"
+#include "SecurePrintDlg.h"
 #include "common/CFUtilities.h"
+#include "pde/DialogButtons.h"
 #include "pde/Focus.h"
 #include "pde/JobTicket.h"
 #include "pde/Text.h"
 
 namespace {
+
+enum : int32_t {
+    kID1M = 4002,
+    kKey1M = 4004,
+    kSaveConfig1M = 4005,
+    kDoNotShowDialog1M = 4006,
+    kEasyID1M = 4007,
+    kEasyKey1M = 4008,
+    kOK1M = 4201,
+    kCancel1M = 4202,
+    kReset1M = 4204,
+    kPlainPassword = 5002,
+    kHideBox = 5003,
+    kSaveConfig1P = 5004,
+    kMaskedPassword = 5006,
+    kDoNotShowDialog1P = 5007,
+    kOK1P = 5201,
+    kCancel1P = 5202,
+    kReset1P = 5204,
+    kID2M = 16002,
+    kKeyLabel2M = 16003,
+    kKey2M = 16004,
+    kSaveConfig2M = 16005,
+    kEasyID2M = 16007,
+    kEasyKey2M = 16008,
+    kExplanationText2M = 16101,
+    kOK2M = 16201,
+    kCancel2M = 16202,
+    kReset2M = 16204,
+    kExplanationIcon2M = 16506,
+};
 
 constexpr ConstraintItem kSaveOff[] = {{"SecureSaveConfig", "UnChecked", 0, kCstOpEqual}, {"", "", -1, kCstTerminator}};
 constexpr int32_t kFirstCondition[] = {0, kCstTerminator};
@@ -17,7 +49,7 @@ constexpr ConstraintRule cstDefinitionSecurePrint1M[] = {
 };
 
 constexpr _SummaryKeyTable kSecurePrint1MSummary[] = {
-    {4002, "Secure1M_SecurePrintID", 0}, {4004, "Secure1M_SecurePrintKey", 1}, {0, nullptr, 0}};
+    {kID1M, "Secure1M_SecurePrintID", 0}, {kKey1M, "Secure1M_SecurePrintKey", 1}, {0, nullptr, 0}};
 
 // The device takes an ID of up to 16 characters and a password of up to 16 letters and digits.
 constexpr ControlTextInfo kSecureIDRule = {kTextRuleASCII, 1, 16};
@@ -55,18 +87,18 @@ void setMinimum(PDEControlTableRef table, int32_t controlID, int16_t minimum) {
 void SecurePrintDlg1M::CMMakeCTLtable() {
     const ControlTableEntry table[] = {
         {4001, oSecureIDLabelText, kControlKindStaticText, nullptr},
-        {4002, oSecureIdEditText, kControlKindEditText, "SecureName"},
+        {kID1M, oSecureIdEditText, kControlKindEditText, "SecureName"},
         {4003, oSecureKeyLabelText, kControlKindStaticText, nullptr},
-        {4004, oSecureKeyEditText, kControlKindEditText, "SecureKey"},
-        {4005, oSaveConfigCheckBox, kControlKindCheckBox, "SecureSaveConfig"},
-        {4006, oDoNotShowDialogCheckBox, kControlKindCheckBox, "SecureDoNotShowDialog"},
+        {kKey1M, oSecureKeyEditText, kControlKindEditText, "SecureKey"},
+        {kSaveConfig1M, oSaveConfigCheckBox, kControlKindCheckBox, "SecureSaveConfig"},
+        {kDoNotShowDialog1M, oDoNotShowDialogCheckBox, kControlKindCheckBox, "SecureDoNotShowDialog"},
         {4101, oExplanationText, kControlKindStaticText, nullptr},
-        {4007, oEasySecureIdEditText, kControlKindEditText, "EasySecureName"},
-        {4008, oEasySecureKeyEditText, kControlKindEditText, "EasySecureKey"},
-        {4201, oOKButton, kControlKindPushButton, nullptr},
-        {4202, oCancelButton, kControlKindPushButton, nullptr},
+        {kEasyID1M, oEasySecureIdEditText, kControlKindEditText, "EasySecureName"},
+        {kEasyKey1M, oEasySecureKeyEditText, kControlKindEditText, "EasySecureKey"},
+        {kOK1M, oOKButton, kControlKindPushButton, nullptr},
+        {kCancel1M, oCancelButton, kControlKindPushButton, nullptr},
         {4203, oHelpButton, kControlKindPushButton, nullptr},
-        {4204, oResetButton, kControlKindPushButton, nullptr},
+        {kReset1M, oResetButton, kControlKindPushButton, nullptr},
         {4500, oDialogIcon, kControlKindIcon, nullptr},
         {4501, oSecureIdLabelIcon, kControlKindIcon, nullptr},
         {4502, oSecureIdEditIcon, kControlKindIcon, nullptr},
@@ -75,7 +107,7 @@ void SecurePrintDlg1M::CMMakeCTLtable() {
         {4505, oSaveConfigIcon, kControlKindIcon, nullptr},
         {0, nullptr, 0, nullptr},
     };
-    mCTLtableRef = SpInitControls(table, 4201, 4202);
+    mCTLtableRef = SpInitControls(table, kOK1M, kCancel1M);
     for (const SecureFields& f : {plainFields(), easyFields()}) {
         setRule(mCTLtableRef, f.id, kSecureIDRule);
         setRule(mCTLtableRef, f.key, kSecureKeyRule);
@@ -97,7 +129,7 @@ void SecurePrintDlg1M::bindFields() {
 
 void SecurePrintDlg1M::CMInitialize(void* context) {
     mOutputInfo = static_cast<_OutputPluginContextBlock*>(context);
-    mZRSession = mOutputInfo ? mOutputInfo->session : nullptr;
+    mZRSession = mOutputInfo ? mOutputInfo->ZRSession : nullptr;
     mBakIDMinLength = -1;
     mBakPWMinLength = -1;
     mEnableEasySecurePrint = 0;
@@ -149,35 +181,37 @@ void SecurePrintDlg1M::fillEmptyEasyID() {
     if (text && text->empty()) PDEControlDataSetStringValue(id, cf::Value::string(UtilOutput_LoginName()));
 }
 
+SecureFields SecurePrintDlg1M::plainFields() const { return {kID1M, kKey1M}; }
+SecureFields SecurePrintDlg1M::easyFields() const { return {kEasyID1M, kEasyKey1M}; }
+
 void SecurePrintDlg1M::CMActEvent(pde::Control*, int32_t controlID, bool*) {
-    if (controlID == 4201 || controlID == 4202) {
-        mEventOK_Cancel(controlID);
-    } else if (controlID == 4204) {
-        SpSetDefault();
-        fillEmptyEasyID();
-    }
+    if (!pde::ActOnDialogButton(
+            *this, controlID, {kOK1M, kCancel1M, kReset1M}, [this] { return mEventOK_Cancel(kOK1M); },
+            [this] { mEventOK_Cancel(kCancel1M); }))
+        return;
+    if (controlID == kReset1M) fillEmptyEasyID();
 }
 
-void SecurePrintDlg1M::mEventOK_Cancel(int32_t controlID) {
-    const bool ok = controlID == 4201;
+bool SecurePrintDlg1M::mEventOK_Cancel(int32_t controlID) {
+    const bool ok = controlID == kOK1M;
     if (ok) {
         const SecureFields f = easyMode() ? easyFields() : plainFields();
         SpClearFirstResponder(this);
         for (const auto& [id, label] : {std::pair{f.id, "Secure1M_SecurePrintID"}, std::pair{f.key, "Secure1M_SecurePrintKey"}}) {
             if (SpValidateEdit(id, cf::Value::string(label), cf::Value())) continue;
             SpMakeFirstResponder(this, id);
-            return;
+            return false;
         }
     }
     if (mOutputInfo) mOutputInfo->onOKFlag = ok ? 1 : 0;
-    SpCloseWindow(ok);
+    return true;
 }
 
 const _SummaryKeyTable* SecurePrintDlg1M::CMSummaryTable() { return kSecurePrint1MSummary; }
 
 // The password is never shown: a mask that tells nothing of its length, or "not set".
 void SecurePrintDlg1M::CMSummary(const _SummaryKeyTable& row, cf::MutableArray*, cf::MutableArray* values, bool) {
-    if (row.controlID != 4004 || !values || values->count() == 0) return;
+    if (row.controlID != kKey1M || !values || values->count() == 0) return;
     cf::Value shown;
     if (CoreJobTicketValueCompareArgument("SecurePrintOnly", cf::Value::string("True"), mZRSession) &&
         IsPopupSecurePrintEnableArgument(mZRSession))
@@ -202,8 +236,8 @@ int32_t SecurePrintDlg1M::CMLoadValues(PMPrintSettings settings, int32_t contain
     return 0;
 }
 void SecurePrintDlg1M::CMSetSaveControlID(int32_t* saveControlID, int32_t* dontShowControlID) {
-    if (saveControlID) *saveControlID = 4005;
-    if (dontShowControlID) *dontShowControlID = 4006;
+    if (saveControlID) *saveControlID = kSaveConfig1M;
+    if (dontShowControlID) *dontShowControlID = kDoNotShowDialog1M;
 }
 
 bool SecurePrintDlg1M::isDialogPopupable() {
@@ -218,27 +252,26 @@ bool SecurePrintDlg1M::isDialogPopupable() {
 
 namespace {
 
-constexpr _SummaryKeyTable kSecurePrint1PSummary[] = {{5002, "Secure1P_Password", 1}, {0, nullptr, 0}};
+constexpr _SummaryKeyTable kSecurePrint1PSummary[] = {{kPlainPassword, "Secure1P_Password", 1}, {0, nullptr, 0}};
 // While the password is hidden its line stands on the masked field (hidden controls have no line).
-constexpr _SummaryKeyTable kSecurePrint1PHiddenSummary[] = {{5006, "Secure1P_Password", 1}, {0, nullptr, 0}};
-constexpr int32_t kPlainPassword = 5002, kMaskedPassword = 5006, kHideBox = 5003;
+constexpr _SummaryKeyTable kSecurePrint1PHiddenSummary[] = {{kMaskedPassword, "Secure1P_Password", 1}, {0, nullptr, 0}};
 
 }  // namespace
 
 void SecurePrintDlg1P::CMMakeCTLtable() {
     const ControlTableEntry table[] = {
         {5001, oPasswordLabelText, kControlKindStaticText, nullptr},
-        {5002, oNormalPassEditText, kControlKindEditText, "SecureKey"},
-        {5003, oHidingKeyCheckBox, kControlKindCheckBox, "SecureHidePass"},
-        {5004, oSaveConfigCheckBox, kControlKindCheckBox, "SecureSaveConfig"},
-        {5007, oDoNotShowDialogCheckBox, kControlKindCheckBox, "SecureDoNotShowDialog"},
+        {kPlainPassword, oNormalPassEditText, kControlKindEditText, "SecureKey"},
+        {kHideBox, oHidingKeyCheckBox, kControlKindCheckBox, "SecureHidePass"},
+        {kSaveConfig1P, oSaveConfigCheckBox, kControlKindCheckBox, "SecureSaveConfig"},
+        {kDoNotShowDialog1P, oDoNotShowDialogCheckBox, kControlKindCheckBox, "SecureDoNotShowDialog"},
         {5005, oSecureKeyRangeText, kControlKindStaticText, nullptr},
-        {5006, oMaskedPassEditText, kControlKindEditText, "SecureKey"},
+        {kMaskedPassword, oMaskedPassEditText, kControlKindEditText, "SecureKey"},
         {5101, oExplanationText, kControlKindStaticText, nullptr},
-        {5201, oOKButton, kControlKindPushButton, nullptr},
-        {5202, oCancelButton, kControlKindPushButton, nullptr},
+        {kOK1P, oOKButton, kControlKindPushButton, nullptr},
+        {kCancel1P, oCancelButton, kControlKindPushButton, nullptr},
         {5203, oHelpButton, kControlKindPushButton, nullptr},
-        {5204, oResetButton, kControlKindPushButton, nullptr},
+        {kReset1P, oResetButton, kControlKindPushButton, nullptr},
         {5500, oDialogIcon, kControlKindIcon, nullptr},
         {5501, oSecureIdLabelIcon, kControlKindIcon, nullptr},
         {5502, oSecureKeyEditIcon, kControlKindIcon, nullptr},
@@ -246,7 +279,7 @@ void SecurePrintDlg1P::CMMakeCTLtable() {
         {5504, oSaveConfigIcon, kControlKindIcon, nullptr},
         {0, nullptr, 0, nullptr},
     };
-    mCTLtableRef = SpInitControls(table, 5201, 5202);
+    mCTLtableRef = SpInitControls(table, kOK1P, kCancel1P);
     for (int32_t id : {kPlainPassword, kMaskedPassword}) setRule(mCTLtableRef, id, kSecureKeyRule);
     UtilOutput_SubWindowTypePW(mCTLtableRef, {oSaveConfigCheckBox, "SecureSaveConfig"},
                                {oDoNotShowDialogCheckBox, "SecureDoNotShowDialog"},
@@ -294,22 +327,23 @@ void SecurePrintDlg1P::mPassEditTextCopy(int32_t controlID) {
 
 void SecurePrintDlg1P::CMActEvent(pde::Control*, int32_t controlID, bool*) {
     mPassEditTextCopy(controlID);
-    if (controlID == 5201 || controlID == 5202) mEventOK_Cancel1P(controlID);
-    else if (controlID == 5204) SpSetDefault();
+    pde::ActOnDialogButton(
+        *this, controlID, {kOK1P, kCancel1P, kReset1P}, [this] { return mEventOK_Cancel1P(kOK1P); },
+        [this] { mEventOK_Cancel1P(kCancel1P); });
 }
 
-void SecurePrintDlg1P::mEventOK_Cancel1P(int32_t controlID) {
-    const bool ok = controlID == 5201;
+bool SecurePrintDlg1P::mEventOK_Cancel1P(int32_t controlID) {
+    const bool ok = controlID == kOK1P;
     if (ok) {
         SpClearFirstResponder(this);
         const int32_t visible = oHidingKeyCheckBox && oHidingKeyCheckBox->state == 1 ? kMaskedPassword : kPlainPassword;
         if (!SpValidateEdit(visible, cf::Value::string("Secure1P_Password"), cf::Value())) {
             SpMakeFirstResponder(this, visible);
-            return;
+            return false;
         }
     }
     if (mOutputInfo) mOutputInfo->onOKFlag = ok ? 1 : 0;
-    SpCloseWindow(ok);
+    return true;
 }
 
 const _SummaryKeyTable* SecurePrintDlg1P::CMSummaryTable() {
@@ -325,8 +359,8 @@ void SecurePrintDlg1P::CMSummary(const _SummaryKeyTable& row, cf::MutableArray*,
 }
 
 void SecurePrintDlg1P::CMSetSaveControlID(int32_t* saveControlID, int32_t* dontShowControlID) {
-    if (saveControlID) *saveControlID = 5004;
-    if (dontShowControlID) *dontShowControlID = 5007;
+    if (saveControlID) *saveControlID = kSaveConfig1P;
+    if (dontShowControlID) *dontShowControlID = kDoNotShowDialog1P;
 }
 
 // Its own password field decides: 1P has no field of 1M's to look at.
@@ -342,7 +376,7 @@ bool SecurePrintDlg1P::isDialogPopupable() {
 namespace {
 
 constexpr _SummaryKeyTable kSecurePrint2MSummary[] = {
-    {16002, "Secure2M_SecurePrintID", 0}, {16004, "Secure2M_SecurePrintKey", 1}, {0, nullptr, 0}};
+    {kID2M, "Secure2M_SecurePrintID", 0}, {kKey2M, "Secure2M_SecurePrintKey", 1}, {0, nullptr, 0}};
 
 bool enabledIn(const cf::Value& dict, const char* name) {
     cf::Value entry = CFDictionaryGetValueWithType(dict, name, kZRTypeDictionary);
@@ -354,27 +388,27 @@ bool enabledIn(const cf::Value& dict, const char* name) {
 void SecurePrintDlg2M::CMMakeCTLtable() {
     const ControlTableEntry table[] = {
         {16001, oSecureIDLabelText, kControlKindStaticText, nullptr},
-        {16002, oSecureIdEditText, kControlKindEditText, "SecureName"},
-        {16003, oSecureKeyLabelText, kControlKindStaticText, nullptr},
-        {16004, oSecureKeyEditText, kControlKindEditText, "SecureKey"},
-        {16005, oSaveConfigCheckBox, kControlKindCheckBox, "SecureSaveConfig"},
-        {16101, oExplanationText, kControlKindStaticText, nullptr},
-        {16007, oEasySecureIdEditText, kControlKindEditText, "EasySecureName"},
-        {16008, oEasySecureKeyEditText, kControlKindEditText, "EasySecureKey"},
-        {16201, oOKButton, kControlKindPushButton, nullptr},
-        {16202, oCancelButton, kControlKindPushButton, nullptr},
+        {kID2M, oSecureIdEditText, kControlKindEditText, "SecureName"},
+        {kKeyLabel2M, oSecureKeyLabelText, kControlKindStaticText, nullptr},
+        {kKey2M, oSecureKeyEditText, kControlKindEditText, "SecureKey"},
+        {kSaveConfig2M, oSaveConfigCheckBox, kControlKindCheckBox, "SecureSaveConfig"},
+        {kExplanationText2M, oExplanationText, kControlKindStaticText, nullptr},
+        {kEasyID2M, oEasySecureIdEditText, kControlKindEditText, "EasySecureName"},
+        {kEasyKey2M, oEasySecureKeyEditText, kControlKindEditText, "EasySecureKey"},
+        {kOK2M, oOKButton, kControlKindPushButton, nullptr},
+        {kCancel2M, oCancelButton, kControlKindPushButton, nullptr},
         {16203, oHelpButton, kControlKindPushButton, nullptr},
-        {16204, oResetButton, kControlKindPushButton, nullptr},
+        {kReset2M, oResetButton, kControlKindPushButton, nullptr},
         {16500, oDialogIcon, kControlKindIcon, nullptr},
         {16501, oSecureIdLabelIcon, kControlKindIcon, nullptr},
         {16502, oSecureIdEditIcon, kControlKindIcon, nullptr},
         {16503, oSecureKeyLabelIcon, kControlKindIcon, nullptr},
         {16504, oSecureKeyEditIcon, kControlKindIcon, nullptr},
         {16505, oSaveConfigIcon, kControlKindIcon, nullptr},
-        {16506, oExplanationIcon, kControlKindIcon, nullptr},
+        {kExplanationIcon2M, oExplanationIcon, kControlKindIcon, nullptr},
         {0, nullptr, 0, nullptr},
     };
-    mCTLtableRef = SpInitControls(table, 16201, 16202);
+    mCTLtableRef = SpInitControls(table, kOK2M, kCancel2M);
     for (const SecureFields& f : {plainFields(), easyFields()}) {
         setRule(mCTLtableRef, f.id, kSecureIDRule);
         setRule(mCTLtableRef, f.key, kSecureKeyRule);
@@ -430,9 +464,9 @@ void SecurePrintDlg2M::CMUIUpdate(bool update) {
     SecurePrintDlg1M::CMUIUpdate(update);
     const SecureFields f = easyMode() ? easyFields() : plainFields();
     const bool passwordOn = mDialogMode != 2;
-    PDEControlDataSetEnabled(PDEControlDataGetByID(mCTLtableRef, 16003), passwordOn);
+    PDEControlDataSetEnabled(PDEControlDataGetByID(mCTLtableRef, kKeyLabel2M), passwordOn);
     PDEControlDataSetEnabled(PDEControlDataGetByID(mCTLtableRef, f.key), passwordOn);
-    PDEControlDataSetHidden(PDEControlDataGetByID(mCTLtableRef, 16005), mDialogMode == 4 || mDialogMode == 5);
+    PDEControlDataSetHidden(PDEControlDataGetByID(mCTLtableRef, kSaveConfig2M), mDialogMode == 4 || mDialogMode == 5);
     if (oExplanationIcon) oExplanationIcon->icon = GetIconRefArgument("Hint", nullptr, nullptr, FourCharCode("ICNC"));
     const char* hint = nullptr;
     bool shown = false;
@@ -443,10 +477,10 @@ void SecurePrintDlg2M::CMUIUpdate(bool update) {
         hint = "Secure2M_PopupUseSaveHint";
         shown = mPopupUseSaveHint;
     }
-    PDEControlDataRef text = PDEControlDataGetByID(mCTLtableRef, 16101);
+    PDEControlDataRef text = PDEControlDataGetByID(mCTLtableRef, kExplanationText2M);
     PDEControlDataSetStringValue(text, hint ? SpLocalizedString(cf::Value::string(hint)) : cf::Value::string(""));
     PDEControlDataSetHidden(text, !shown);
-    PDEControlDataSetHidden(PDEControlDataGetByID(mCTLtableRef, 16506), !shown);
+    PDEControlDataSetHidden(PDEControlDataGetByID(mCTLtableRef, kExplanationIcon2M), !shown);
 
     if (!mMakedFirstResponderFlg) return;
     mSecureKeyEditText = cf::Value();
@@ -465,42 +499,44 @@ void SecurePrintDlg2M::CMUIUpdate(bool update) {
     mMakedFirstResponderFlg = 0;
 }
 
+SecureFields SecurePrintDlg2M::plainFields() const { return {kID2M, kKey2M}; }
+SecureFields SecurePrintDlg2M::easyFields() const { return {kEasyID2M, kEasyKey2M}; }
+
 void SecurePrintDlg2M::CMActEvent(pde::Control*, int32_t controlID, bool*) {
-    if (controlID == 16201 || controlID == 16202) {
-        mEventOK_Cancel2M(controlID == 16201);
-    } else if (controlID == 16204) {
-        SpSetDefault();
-        fillEmptyEasyID();
-    }
+    if (!pde::ActOnDialogButton(
+            *this, controlID, {kOK2M, kCancel2M, kReset2M}, [this] { return mEventOK_Cancel2M(true); },
+            [this] { mEventOK_Cancel2M(false); }))
+        return;
+    if (controlID == kReset2M) fillEmptyEasyID();
 }
 
-void SecurePrintDlg2M::mEventOK_Cancel2M(bool ok) {
+bool SecurePrintDlg2M::mEventOK_Cancel2M(bool ok) {
     const SecureFields f = easyMode() ? easyFields() : plainFields();
     if (ok) {
         SpClearFirstResponder(this);
         if (!SpValidateEdit(f.id, cf::Value::string("Secure2M_SecurePrintID"), cf::Value())) {
             SpMakeFirstResponder(this, f.id);
-            return;
+            return false;
         }
         const int32_t mode = UtilOutput_IsSecurePrintMode(mZRSession);
         const bool checkKey = (mode >= 0 && mDialogMode != 2) ||
                               (mode < 0 && (mDialogMode == 1 || mDialogMode == 3 || mDialogMode == 4));
         if (checkKey && !SpValidateEdit(f.key, cf::Value::string("Secure2M_SecurePrintKey"), cf::Value())) {
             SpMakeFirstResponder(this, f.key);
-            return;
+            return false;
         }
     } else if (!mSecureKeyEditText.isNull()) {
         PDEControlDataSetStringValue(PDEControlDataGetByID(mCTLtableRef, f.key), mSecureKeyEditText);
     }
     mSecureKeyEditText = cf::Value();
     if (mOutputInfo && (mDialogMode == 1 || mDialogMode == 2)) mOutputInfo->onOKFlag = ok ? 1 : 0;
-    SpCloseWindow(ok);
+    return true;
 }
 
 const _SummaryKeyTable* SecurePrintDlg2M::CMSummaryTable() { return kSecurePrint2MSummary; }
 
 void SecurePrintDlg2M::CMSummary(const _SummaryKeyTable& row, cf::MutableArray*, cf::MutableArray* values, bool) {
-    if (row.controlID != 16004 || !values || values->count() == 0) return;
+    if (row.controlID != kKey2M || !values || values->count() == 0) return;
     values->set(values->count() - 1,
                 mIsPopup() ? SpLocalizedString(cf::Value::string("NoSetting"))
                            : ZRChangePasswordMaskString(cf::Value::string(oSecureKeyEditText ? oSecureKeyEditText->text : "")));
@@ -516,7 +552,7 @@ int32_t SecurePrintDlg2M::CMLoadValues(PMPrintSettings settings, int32_t contain
     return 0;
 }
 void SecurePrintDlg2M::CMSetSaveControlID(int32_t* saveControlID, int32_t* dontShowControlID) {
-    if (saveControlID) *saveControlID = 16005;
+    if (saveControlID) *saveControlID = kSaveConfig2M;
     if (dontShowControlID) *dontShowControlID = 0;
 }
 

@@ -8,7 +8,8 @@
 #include <cstdlib>
 #include <optional>
 
-#include "Output.h"
+#include "output/OutputContext.h"
+#include "output/OutputUtil.h"
 #include "OutputFixture.h"
 #include "SimDevice.h"
 #include "TestPeers.h"

@@ -1,6 +1,7 @@
 // The administrator settings dialog (3M, the product's choice): what is
 // asked at Print, and the custom key that re-encodes every stored text.
 #include "OutputFixture.h"
+#include "output/AdminDlg.h"
 #include "pde/Encoding.h"
 #include "pde/Focus.h"
 #include "pde/Views.h"
@@ -72,6 +73,24 @@ TEST_F(AdminTest, TheFirstVariantWritesThePopupChoices) {
     EXPECT_EQ(*admin.get("PopupAccountTrack").asString(), "True");
     EXPECT_EQ(*admin.get("PopupAuthentication").asString(), "False");
     EXPECT_TRUE(On(pane, 1005)) << "account track at print time: the box is on";
+}
+
+// 3M's own line writer: the label as the bundle's strings give it, indented when asked, beside its value.
+TEST_F(AdminTest, TheSummaryLineWriterAddsTheLocalisedLabelAndTheValue) {
+    Open();
+    AdminDlg3M admin;
+    admin.mZRSession = Session();
+    cf::MutableArray labels, values;
+    admin.mSummaryAdminDlg(&labels, &values, "Admin3M_CustomAES", Str("On"), false);
+    admin.mSummaryAdminDlg(&labels, &values, "Admin3M_CustomAESKey", Str("********"), true);
+    admin.mSummaryAdminDlg(&labels, &values, "Admin3M_Popup", cf::Value(), true);  // no value: no line
+    admin.mSummaryAdminDlg(nullptr, &values, "Admin3M_Popup", Str("On"), true);    // no label list: nothing
+    ASSERT_EQ(labels.count(), 2u);
+    ASSERT_EQ(values.count(), 2u);
+    EXPECT_EQ(*labels.at(0).asString(), "Custom Encryption Key");
+    EXPECT_EQ(*values.at(0).asString(), "On");
+    EXPECT_EQ(*labels.at(1).asString(), "    Key");
+    EXPECT_EQ(*values.at(1).asString(), "********");
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "NameServerScreen.h"
+#include "output/NameServerScreen.h"
 #include "OutputFixture.h"
 #include "SimDevice.h"
 #include "pde/Tables.h"

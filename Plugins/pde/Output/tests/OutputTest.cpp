@@ -1,9 +1,8 @@
 // The Output bundle in the framework: identity, the pane and its rules with
 // the administrator settings, the user-box, e-mail and job-name dialogs,
 // the detail view and the detail-settings dialog, and the pop-ups at Print.
-#include <set>
-
-#include "Output.h"
+#include "output/OutputPlugin.h"
+#include "output/OutputUtil.h"
 #include "OutputFixture.h"
 #include "pde/Encoding.h"
 #include "pde/Constraints.h"
@@ -35,8 +34,9 @@ TEST_F(OutputTest, IdentityPaneTableAndSupportedKeys) {
         "NameCertServerType"};
     EXPECT_EQ(info.ppdKeys, keys);
 
+    // The 2MP pane has no view of its own in the nib: its row names no outlet.
     const pde::PaneRow want[] = {
-        {"Main", "1MP", "oOutput1MP", 1},        {"Main", "2MP", "oOutput2MP", 1},
+        {"Main", "1MP", "oOutput1MP", 1},        {"Main", "2MP", "", 1},
         {"SecurePrint", "1M", "oSecure1M", 2},   {"SecurePrint", "2M", "oSecure2M", 2},
         {"SecurePrint", "1P", "oSecure1P", 2},   {"AccountTrack", "1M", "oAccount1M", 2},
         {"AccountTrack", "1P", "oAccount1P", 2}, {"StoreInBox", "1M", "oBox1M", 2},
@@ -53,17 +53,10 @@ TEST_F(OutputTest, IdentityPaneTableAndSupportedKeys) {
     for (size_t i = 0; i < std::size(want); ++i) {
         EXPECT_EQ(info.paneTable[i].kind, want[i].kind) << i;
         EXPECT_EQ(info.paneTable[i].variant, want[i].variant) << i;
-        // Rows whose view the nib does not hold yet name no outlet.
-        const std::set<std::string> inNib = {"oOutput1MP",  "oSecure1M",    "oAccount1M", "oAccount1P", "oBox1M",
-                                             "oJobname1P",  "oAuthentic1M", "oEmail1",    "oServerSet1M",
-                                             "oPopup1M",    "oDetailSet",   "oDetailInfo",
-                                             "oAdmin1M",    "oAdmin3M",     "oSecure1P",
-                                             "oSecure2M",   "oIntermediate1M", "oIntermediate2M", "oIntermediate3M",
-                                             "oAdmin2M",    "oAdmin4M",     "oAdmin5M"};
-        EXPECT_EQ(info.paneTable[i].outlet, inNib.count(want[i].outlet) ? want[i].outlet : "") << i;
+        EXPECT_EQ(info.paneTable[i].outlet, want[i].outlet) << i;
         EXPECT_EQ(info.paneTable[i].type, want[i].type) << i;
     }
-    // The dialogs of this bundle so far; the other rows wait for their views.
+    // One dialog of each kind: the variant the product names.
     std::vector<std::string> kinds;
     for (pde::ViewRecord* v : dialog->SubWindows()) kinds.push_back(dialog->Info(v).kind);
     EXPECT_EQ(kinds, (std::vector<std::string>{"SecurePrint", "AccountTrack", "StoreInBox", "JobName", "Authentication",
@@ -178,6 +171,41 @@ TEST_F(OutputTest, CancelPutsTheMethodBackAndASkippedDialogKeepsTheChoice) {
     Do(dialog->SetControl(pane, 1002, "Store", &error), error);
     EXPECT_TRUE(driver.runs.empty());
     EXPECT_EQ(Choice(pane, 1002), "Store");
+}
+
+// Reset gives a dialog's fields their defaults and leaves it open; the user's name defaults to the login name.
+TEST_F(OutputTest, ResetGivesEachDialogItsDefaultsAndLeavesItOpen) {
+    struct Case {
+        int32_t paneControl;
+        const char* choice;
+        const char* kind;
+        int32_t field, reset;
+        std::string defaultText;
+    };
+    const Case cases[] = {
+        {1002, "Store", "StoreInBox", 7002, 7204, ""},
+        {1003, "on", "SendEmail", 6002, 6204, ""},
+        {1004, "on", "Authentication", 9003, 9204, UtilOutput_LoginName()},
+        {1005, "on", "AccountTrack", 10002, 10204, ""},
+    };
+    Open();
+    for (const Case& c : cases) {
+        std::string afterReset = "<none>";
+        bool stillOpen = false;
+        InDialog([&](pde::PrintDialog& d, pde::ViewRecord* v) {
+            Do(d.TypeText(v, c.field, "typed", &error), error);
+            Do(d.Press(v, c.reset, &error), error);
+            if (std::string* text = PDEControlDataGetEditTextString(Row(v, c.field))) afterReset = *text;
+            stillOpen = d.FrontView() == v;
+            Do(d.PressKey(v, false, &error), error);
+        });
+        Do(dialog->SetControl(pane, c.paneControl, c.choice, &error), error);
+        ASSERT_FALSE(driver.runs.empty());
+        EXPECT_EQ(driver.runs.back(), c.kind);
+        EXPECT_EQ(afterReset, c.defaultText) << c.kind;
+        EXPECT_TRUE(stillOpen) << c.kind;
+    }
+    EXPECT_EQ(driver.runs.size(), std::size(cases));
 }
 
 TEST_F(OutputTest, UserBoxRefusesBadFieldsOneAtATimeAndKeepsTheFocus) {

@@ -7,7 +7,7 @@
 
 #include <map>
 
-#include "OutputUtil.h"
+#include "output/OutputUtil.h"
 #include "TestSupport.h"
 #include "pde/Encoding.h"
 #include "pde/JobTicket.h"
