@@ -1,10 +1,11 @@
 // HelperService's marker parsing and request strings.
 #include <string>
 
-#include "RequestText.h"
-#include "helper/AddressLookup.h"
+#include "common/TextUtil.h"
+#include "dnssd/AddressLookup.h"
 #include "helper/MacNoxServiceXPC.h"
 #include "helper/Markers.h"
+#include "helper/RequestText.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string argument(reinterpret_cast<const char*>(data), size);

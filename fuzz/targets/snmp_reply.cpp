@@ -1,7 +1,7 @@
 // The SNMP reply decoder on the bytes of one datagram.
 #include <span>
 
-#include "mib/SNMPMessage.h"
+#include "snmp/SNMPMessage.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     SNMPMessage::Bytes msg(data, size);

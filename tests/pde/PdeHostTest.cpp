@@ -306,7 +306,7 @@ TEST(PdeHost, ABundleBuiltOutsideTheProjectsCMakeLoads) {
     const std::string framework = std::string(ZR_PDE_BUNDLE_DIR) + "/pde.framework";
     testsupport::RunResult cc = testsupport::run(
         {"/usr/bin/c++", "-std=c++20", "-fPIC", "-shared", "-I" + src + "/Platform/pde/include",
-         "-I" + src + "/Platform/cf/include", "-I" + src + "/Plugins/common/include",
+         "-I" + src + "/Platform/cf/include", "-I" + src + "/Platform/common/include",
          src + "/Platform/pde/tests/TraceBundle/TraceBundle.cpp", "-o", bundle + "/Contents/Linux/Trace.so",
          "-L" + framework, "-lpde", "-Wl,-rpath," + framework, "-Wl,--no-undefined"});
     ASSERT_EQ(cc.exitCode, 0) << cc.err;

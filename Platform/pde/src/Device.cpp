@@ -30,9 +30,9 @@
 #include "common/CFUtilities.h"
 #include "common/TextUtil.h"
 #include "common/WakeOnLan.h"
-#include "helper/AddressLookup.h"
-#include "mib/MIBConnection.h"
-#include "mib/SNMPMessage.h"
+#include "dnssd/AddressLookup.h"
+#include "snmp/MIBConnection.h"
+#include "snmp/SNMPMessage.h"
 #include "pde/JobTicket.h"
 #include "pde/SettingsFiles.h"
 

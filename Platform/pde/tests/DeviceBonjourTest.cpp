@@ -1,5 +1,5 @@
 // A queue whose device URI names a DNS-SD service: its address comes from
-// a live avahi-daemon on a private system bus, through the helper's lookup.
+// a live avahi-daemon on a private system bus, through the DNS-SD lookup of Platform/dnssd.
 #include <gtest/gtest.h>
 
 #include "testsupport/BonjourPeers.h"

@@ -21,7 +21,7 @@
 #include "testsupport/Peers.h"
 #include "TestSupport.h"
 #include "common/WakeOnLan.h"
-#include "mib/SNMPMessage.h"
+#include "snmp/SNMPMessage.h"
 #include "pde/Device.h"
 #include "pde/Waiting.h"
 #include "testsupport/Network.h"

@@ -1,5 +1,5 @@
-#include "RequestText.h"
-#include "helper/AddressLookup.h"
+#include "helper/RequestText.h"
+#include "dnssd/AddressLookup.h"
 #include "helper/ServiceRequests.h"
 
 std::string ZRServicePdeGetIpAddress(const std::string& argument) {

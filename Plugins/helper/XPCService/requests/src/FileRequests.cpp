@@ -12,7 +12,8 @@
 #include <cstdio>
 #include <strings.h>
 
-#include "RequestText.h"
+#include "common/TextUtil.h"
+#include "helper/RequestText.h"
 #include "helper/ServiceRequests.h"
 
 namespace {

@@ -16,10 +16,10 @@
 #include <thread>
 
 #include "CancelWatch.h"
-#include "RequestText.h"
+#include "helper/RequestText.h"
 #include "common/TextUtil.h"
 #include "helper/ServiceRequests.h"
-#include "mib/MIBConnection.h"
+#include "snmp/MIBConnection.h"
 
 std::atomic<int64_t> gSnmpTimeout{250};
 std::atomic<int> gSnmpRetries{3};

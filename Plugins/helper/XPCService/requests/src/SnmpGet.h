@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "mib/SNMPMessage.h"
+#include "snmp/SNMPMessage.h"
 
 // Process-wide, shared by every request on every connection.
 extern std::atomic<int64_t> gSnmpTimeout;  // reply wait in ms of a request that names none

@@ -20,7 +20,7 @@
 #include "testsupport/Peers.h"
 #include "common/TextUtil.h"
 #include "helper/ServiceRequests.h"
-#include "mib/SNMPMessage.h"
+#include "snmp/SNMPMessage.h"
 
 namespace {
 

@@ -1,8 +1,11 @@
 // Text and number helpers: decimal parsing, the hexadecimal text form of
-// encoded values, and version strings.
+// encoded values, percent escapes, and version strings.
 #pragma once
 
 #include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
 
 // True when the value begins with "true", "True" or "TRUE": how a boolean
 // job option reads, in the filter and in the dialogs alike.
@@ -21,3 +24,7 @@ int ZRCStringDecode(const char* hex, void* dst, long length);
 // -1, 0 or 1 as a is lower than, equal to or higher than b (three dotted
 // components, a missing one counting as 0); 0 when either is null.
 int CompareVersionStr(const char* a, const char* b);
+
+// Every percent escape replaced by its byte; none for a broken escape, an
+// escaped NUL or a result that is not UTF-8.
+std::optional<std::string> PercentUnescape(std::string_view text);

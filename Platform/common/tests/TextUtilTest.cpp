@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 #include <string>
 
 TEST(BooleanOption, TrueInThreeSpellingsAsAPrefix) {
@@ -56,4 +57,15 @@ TEST(CompareVersionStr, ComparesThreeNumericComponents) {
     };
     for (const auto& c : cases) EXPECT_EQ(CompareVersionStr(c.a, c.b), c.result) << c.a << " vs " << c.b;
     EXPECT_EQ(CompareVersionStr(nullptr, "10.5.0"), 0);
+}
+
+TEST(PercentUnescape, BytesOfValidEscapesAndNoneForBrokenOnes) {
+    struct Case {
+        const char* in;
+        std::optional<std::string> out;
+    };
+    for (Case c : {Case{"Floor%2E2 Printer", "Floor.2 Printer"}, Case{"%41%62", "Ab"}, Case{"Caf%C3%A9", "Caf\xC3\xA9"},
+                   Case{"plain", "plain"}, Case{"100%", std::nullopt}, Case{"%4", std::nullopt},
+                   Case{"%G1", std::nullopt}, Case{"%00", std::nullopt}, Case{"%FF", std::nullopt}})
+        EXPECT_EQ(PercentUnescape(c.in), c.out) << c.in;
 }

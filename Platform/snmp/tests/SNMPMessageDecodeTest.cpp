@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "testsupport/BerBuilder.h"
-#include "mib/SNMPMessage.h"
+#include "snmp/SNMPMessage.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "mib/SNMPMessage.h"
+#include "snmp/SNMPMessage.h"
 
 namespace {
 

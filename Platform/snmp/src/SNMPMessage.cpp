@@ -1,5 +1,5 @@
 // Building and serialising SNMPv1 messages.
-#include "mib/SNMPMessage.h"
+#include "snmp/SNMPMessage.h"
 
 #include <charconv>
 

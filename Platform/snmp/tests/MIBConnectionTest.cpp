@@ -1,4 +1,4 @@
-#include "mib/MIBConnection.h"
+#include "snmp/MIBConnection.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,7 @@
 #include "common/TextUtil.h"
 
+#include <unistr.h>
+
 #include <cstring>
 #include <string_view>
 
@@ -102,4 +104,33 @@ int CompareVersionStr(const char* a, const char* b) {
         if (int c = compareComponent(component(ra), component(rb))) return c;
     }
     return 0;
+}
+
+namespace {
+
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+}  // namespace
+
+std::optional<std::string> PercentUnescape(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '%') {
+            out += text[i];
+            continue;
+        }
+        const int high = i + 2 < text.size() ? hexDigit(text[i + 1]) : -1;
+        const int low = high >= 0 ? hexDigit(text[i + 2]) : -1;
+        if (low < 0 || (high == 0 && low == 0)) return std::nullopt;
+        out += static_cast<char>(high * 16 + low);
+        i += 2;
+    }
+    if (u8_check(reinterpret_cast<const uint8_t*>(out.data()), out.size())) return std::nullopt;
+    return out;
 }

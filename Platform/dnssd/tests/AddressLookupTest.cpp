@@ -1,5 +1,5 @@
-// Bonjour names: how they are read, and a real lookup through a private
-// D-Bus and avahi-daemon in a network namespace of the test.
+// DNS-SD service names: how they are read, and a real lookup through a
+// private D-Bus and avahi-daemon in a network namespace of the test.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -8,16 +8,15 @@
 #include <cstdlib>
 #include <memory>
 
-#include "helper/AddressLookup.h"
-#include "RequestText.h"
+#include "dnssd/AddressLookup.h"
 #include "testsupport/BonjourPeers.h"
 #include "testsupport/Peers.h"
-#include "helper/ServiceRequests.h"
 
 namespace {
 
+// The address found, or "none".
 std::string lookUpInChild(const std::string& name) {
-    return TextFromChild([&] { return ZRServicePdeGetIpAddress(name); });
+    return TextFromChild([&] { return pdeGetIpAddress_XPC(name).value_or("none"); });
 }
 
 TEST(BonjourName, SplitPointsFromTheLeft) {
@@ -37,8 +36,10 @@ TEST(BonjourName, SplitPointsFromTheLeft) {
     EXPECT_EQ(dotted[1].domain, "local");
 
     EXPECT_EQ(BonjourSplitPoints("a._ipp._tcp.local").size(), 1u);
-    for (const char* few : {"printer.local", "a.b.c", "", "nodots"}) EXPECT_TRUE(BonjourSplitPoints(few).empty()) << few;
-    EXPECT_EQ(ZRServicePdeGetIpAddress("printer.local"), "FALSE");
+    for (const char* few : {"printer.local", "a.b.c", "", "nodots"}) {
+        EXPECT_TRUE(BonjourSplitPoints(few).empty()) << few;
+        EXPECT_EQ(pdeGetIpAddress_XPC(few), std::nullopt) << few;
+    }
 }
 
 TEST(BonjourName, ALongNameOfManyDotsTakesMemoryInProportion) {
@@ -54,33 +55,22 @@ TEST(BonjourName, ALongNameOfManyDotsTakesMemoryInProportion) {
     EXPECT_EQ(splits.back().domain, "local");
 }
 
-TEST(BonjourName, PercentEscapes) {
-    struct Case {
-        const char* in;
-        std::optional<std::string> out;
-    };
-    for (Case c : {Case{"Floor%2E2 Printer", "Floor.2 Printer"}, Case{"%41%62", "Ab"}, Case{"Caf%C3%A9", "Caf\xC3\xA9"},
-                   Case{"plain", "plain"}, Case{"100%", std::nullopt}, Case{"%4", std::nullopt},
-                   Case{"%G1", std::nullopt}, Case{"%00", std::nullopt}, Case{"%FF", std::nullopt}})
-        EXPECT_EQ(PercentUnescape(c.in), c.out) << c.in;
-}
-
-TEST(BonjourLookup, NoDaemonAnswersFalse) {
+TEST(BonjourLookup, NoDaemonFindsNothing) {
     TempDir dir;
     setenv("DBUS_SYSTEM_BUS_ADDRESS", ("unix:path=" + dir.file("no-bus")).c_str(), 1);
-    EXPECT_EQ(lookUpInChild("Floor%2E2 Printer._ipp._tcp.local."), "FALSE");
+    EXPECT_EQ(lookUpInChild("Floor%2E2 Printer._ipp._tcp.local."), "none");
 }
 
-TEST_F(PrivateBus, WithoutAvahiAnswersFalse) {
-    EXPECT_EQ(lookUpInChild("Floor%2E2 Printer._ipp._tcp.local."), "FALSE");
+TEST_F(PrivateBus, WithoutAvahiFindsNothing) {
+    EXPECT_EQ(lookUpInChild("Floor%2E2 Printer._ipp._tcp.local."), "none");
 }
 
 TEST_F(BonjourPeers, ResolvesAPublishedServiceByName) {
-    const std::string found = "TRUE:uResult.string=127.0.0.1";
+    const std::string found = "127.0.0.1";
     EXPECT_EQ(lookUpInChild("Floor%2E2 Printer._ipp._tcp.local."), found);
     EXPECT_EQ(lookUpInChild("Floor%2E2 Printer._ipp._tcp.local"), found);
     EXPECT_EQ(lookUpInChild("Floor.2 Printer._ipp._tcp.local."), found);  // the second split point
-    EXPECT_EQ(lookUpInChild("Absent Printer._ipp._tcp.local."), "FALSE");
+    EXPECT_EQ(lookUpInChild("Absent Printer._ipp._tcp.local."), "none");
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "helper/AddressLookup.h"
+#include "dnssd/AddressLookup.h"
 
 #include <arpa/inet.h>
 #include <avahi-client/client.h>
@@ -9,7 +9,7 @@
 #include <chrono>
 #include <memory>
 
-#include "RequestText.h"
+#include "common/TextUtil.h"
 
 namespace {
 

@@ -1,5 +1,6 @@
 // Wake-on-LAN magic packet and ICMP echo, sent by HelperService for the
-// helper tool and carried by the filter among its common utilities.
+// helper tool and by the framework's device access, and carried by the
+// filter among its common utilities.
 #pragma once
 
 #include <cstddef>

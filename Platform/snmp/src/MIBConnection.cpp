@@ -1,4 +1,4 @@
-#include "mib/MIBConnection.h"
+#include "snmp/MIBConnection.h"
 
 namespace {
 constexpr uint8_t kSnmpVersion1 = 0;

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "mib/SNMPMessage.h"
+#include "snmp/SNMPMessage.h"
 
 class MIBConnection {
 public:

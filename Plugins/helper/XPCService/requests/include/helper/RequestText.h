@@ -22,10 +22,6 @@ MarkedFields SplitMarkedFields(std::string_view text, std::initializer_list<std:
 // remainder without its separator is not one.
 std::vector<std::string> SplitTerminated(std::string_view text, std::string_view separator, size_t limit);
 
-// Every percent escape replaced by its byte; none for a broken escape, an
-// escaped NUL or a result that is not UTF-8.
-std::optional<std::string> PercentUnescape(std::string_view text);
-
 // Runs a request; anything it throws answers "FALSE", so nothing leaves the module.
 template <class Request>
 std::string ReplyOrFalse(Request&& request) noexcept {
