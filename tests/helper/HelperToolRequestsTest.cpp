@@ -12,10 +12,10 @@
 #include <sys/wait.h>
 
 #include <future>
-#include <memory>
 
 #include "testsupport/BerBuilder.h"
 #include "testsupport/Peers.h"
+#include "testsupport/SnmpAgentSuite.h"
 #include "testsupport/ToolRunner.h"
 #include "cf/PropertyList.h"
 #include "testsupport/Network.h"
@@ -42,49 +42,32 @@ protected:
     testsupport::TempDir peers_;
 };
 
-// snmpd on 127.0.0.1:161 in a network namespace of the test: fixed values,
+// snmpd on 127.0.0.1:161 in a network namespace of the suite: fixed values,
 // values of a script, and one answer that waits until the test opens a gate.
-class SnmpThroughTheTool : public ToolWithService {
-protected:
-    void SetUp() override {
-        if (!testsupport::EnterPrivateNetwork()) GTEST_SKIP() << "needs the right to make a network namespace";
-        ToolWithService::SetUp();
-        const std::string asked = peers_.file("asked"), gate = peers_.file("gate"), answered = peers_.file("answered");
-        testsupport::writeFile(peers_.file("pass.sh"),
-                  "#!/bin/sh\n"
-                  "[ \"$1\" = \"-g\" ] || exit 0\n"
-                  "case \"$2\" in\n" +
-                      kAgentArc + ".2.1) printf '%s\\nstring\\nB\xC3\xBCro 2\\n' \"$2\";;\n" + kAgentArc +
-                      ".2.2) printf '%s\\noctet\\n00 11 22 AA BB CC\\n' \"$2\";;\n" + kAgentArc +
-                      ".2.6) : > " + asked + "; i=0\n"
-                      "  while [ ! -e " + gate + " ] && [ $i -lt 600 ]; do sleep 0.05; i=$((i+1)); done\n"
-                      "  : > " + answered + "; printf '%s\\ninteger\\n7\\n' \"$2\";;\n"
-                      "esac\n",
-                  0755);
-        testsupport::writeFile(peers_.file("snmpd.conf"), "rocommunity public 127.0.0.1\n"
-                                             "override " + kAgentArc + ".1.0 integer 3\n"
-                                             "override " + kAgentArc + ".1.1 octet_str \"AB\"\n"
-                                             "pass " + kAgentArc + ".2 " + peers_.file("pass.sh") + "\n");
-        setenv("MIBS", "", 1);
-        setenv("MIBDIRS", "/nonexistent", 1);
-        setenv("SNMP_PERSISTENT_DIR", peers_.file("state").c_str(), 1);
-        agent_ = std::make_unique<ChildProcess>(
-            std::vector<std::string>{"snmpd", "-f", "-Lf", peers_.file("snmpd.log"), "-C", "-c",
-                                     peers_.file("snmpd.conf"), "-p", peers_.file("snmpd.pid"), "-I", "-smux",
-                                     "udp:127.0.0.1:161"},
-            peers_.file("snmpd.out"));
-        // net-snmp's own client tells when the agent serves.
-        ASSERT_TRUE(WaitFor([] {
-            return testsupport::run({"/usr/bin/snmpget", "-v1", "-c", "public", "-r", "0", "-t", "0.3", "127.0.0.1",
-                                     kArc + ".1.0"})
-                       .exitCode == 0;
-        })) << testsupport::readFile(peers_.file("snmpd.log"));
+class SnmpThroughTheTool : public SnmpAgentSuite<SnmpThroughTheTool, ToolWithService> {
+public:
+    static ChildProcess* StartAgent(const TempDir& agentDir) {
+        const std::string asked = agentDir.file("asked"), gate = agentDir.file("gate"),
+                          answered = agentDir.file("answered");
+        return StartSnmpAgent(agentDir,
+                              "$A.1) printf '%s\\nstring\\nB\xC3\xBCro 2\\n' \"$2\";;\n"
+                              "$A.2) printf '%s\\noctet\\n00 11 22 AA BB CC\\n' \"$2\";;\n"
+                              "$A.6) : > " + asked + "; i=0\n"
+                              "  while [ ! -e " + gate + " ] && [ $i -lt 600 ]; do sleep 0.05; i=$((i+1)); done\n"
+                              "  : > " + answered + "; printf '%s\\ninteger\\n7\\n' \"$2\";;\n",
+                              "rocommunity public 127.0.0.1\n"
+                              "override " + kAgentArc + ".1.0 integer 3\n"
+                              "override " + kAgentArc + ".1.1 octet_str \"AB\"\n",
+                              "udp:127.0.0.1:161");
     }
-    void TearDown() override {
-        ToolWithService::TearDown();
-        agent_.reset();
+    // net-snmp's own client tells when the agent serves.
+    static bool AgentAnswers() {
+        return testsupport::run({"/usr/bin/snmpget", "-v1", "-c", "public", "-r", "0", "-t", "0.3", "127.0.0.1",
+                                 kArc + ".1.0"})
+                   .exitCode == 0;
     }
 
+protected:
     // One tool run with eight request arguments: 3 the community, 6 the host, 7 the OID.
     static testsupport::RunResult snmpGet(const std::string& oid, const std::string& type,
                                           const std::string& hexFlag, const std::string& cancelFlag,
@@ -93,8 +76,6 @@ protected:
         return runTool({"PdeSnmpGet_XPC", type, cancelFlag, cancelFile, timeout, "1", hexFlag, "a0", "a1", "a2",
                         community, "a4", "a5", "127.0.0.1", oid});
     }
-
-    std::unique_ptr<ChildProcess> agent_;
 };
 
 TEST_F(SnmpThroughTheTool, PrintsEachReplyAsItsHexadecimalLine) {
@@ -123,17 +104,17 @@ TEST_F(SnmpThroughTheTool, ASecondRunCancelsASlowRead) {
     const std::string cancel = peers_.file("slow.cancel");
     auto slow = std::async(std::launch::async, [&] { return snmpGet(kArc + ".2.6", "2", "0", "0", cancel, "20000"); });
     // The request has reached the agent, and the service made the cancel file it watches.
-    ASSERT_TRUE(WaitFor([&] { return testsupport::fileExists(peers_.file("asked")) && testsupport::fileExists(cancel); }));
+    ASSERT_TRUE(WaitFor([&] { return testsupport::fileExists(AgentDir().file("asked")) && testsupport::fileExists(cancel); }));
 
     const auto canceller = runTool({"CancelFileWrite_XPC", cancel});
     EXPECT_EQ(canceller.out, "CancelFileWrite_XPC=TRUE\n");
     const auto cancelled = slow.get();
     EXPECT_EQ(cancelled.out, snmpLine("FALSE:rtn_ExitValue=-1"));
-    EXPECT_FALSE(testsupport::fileExists(peers_.file("answered"))) << "the read ended before the agent answered";
+    EXPECT_FALSE(testsupport::fileExists(AgentDir().file("answered"))) << "the read ended before the agent answered";
     EXPECT_TRUE(WaitFor([&] { return !testsupport::fileExists(cancel); })) << "the watch takes the file away";
 
     // Let the agent finish the slow answer; it goes to a socket that is gone.
-    testsupport::writeFile(peers_.file("gate"), "");
+    testsupport::writeFile(AgentDir().file("gate"), "");
     // The cancel holds in the service for the runs that follow and bring no
     // cancel flag, until one brings "0".
     const std::string other = peers_.file("other.cancel");

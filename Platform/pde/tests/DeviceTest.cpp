@@ -19,6 +19,7 @@
 
 #include "testsupport/BerBuilder.h"
 #include "testsupport/Peers.h"
+#include "testsupport/SnmpAgentSuite.h"
 #include "TestSupport.h"
 #include "common/WakeOnLan.h"
 #include "snmp/SNMPMessage.h"
@@ -199,55 +200,36 @@ ber::Bytes replyTo(const ber::Bytes& request, int64_t idDelta) {
 // Every test of this suite shares one namespace and one net-snmp agent
 // serving fixed values (override) and a script's values (pass), one slow,
 // on port 161 with community "public" and on port 1161 with "site".
-class SnmpPeers : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        if (!EnterPrivateNetwork()) return;
-        dir_ = new TempDir;
-        agent_ = StartSnmpAgent(*dir_,
-                                "$A.1) printf '%s\\ninteger\\n-5\\n' \"$2\";;\n"
-                                "$A.2) printf '%s\\nstring\\nhello world\\n' \"$2\";;\n"
-                                "$A.3) printf '%s\\nstring\\n%s\\n' \"$2\" \"$(printf '\\303\\251%.0s' $(seq 150))\";;\n"
-                                "$A.4) printf '%s\\ntimeticks\\n12345\\n' \"$2\";;\n"
-                                "$A.5) printf '%s\\noctet\\n43 61 66 E9 20 C3 FF 78 E2 82\\n' \"$2\";;\n"
-                                "$A.8) printf '%s\\noctet\\n%s\\n' \"$2\" \"$(printf 'E9 %.0s' $(seq 100))\";;\n"
-                                "$A.6|$A.7) sleep 5; printf '%s\\ninteger\\n7\\n' \"$2\";;\n",
-                                "rocommunity public 127.0.0.1\n"
-                                "rocommunity site 127.0.0.1\n"
-                                "override .1.3.6.1.4.1.99999.1.0 integer 3\n"
-                                "override .1.3.6.1.4.1.99999.1.1 octet_str \"AB\"\n"
-                                "override .1.3.6.1.4.1.99999.1.2 octet_str \"VELORAN 48Q-5t v1.0\"\n",
-                                "udp:127.0.0.1:161,udp:127.0.0.1:1161");
-        ready_ = WaitFor(answers);
+class SnmpPeers : public SnmpAgentSuite<SnmpPeers> {
+public:
+    static ChildProcess* StartAgent(const TempDir& agentDir) {
+        return StartSnmpAgent(agentDir,
+                              "$A.1) printf '%s\\ninteger\\n-5\\n' \"$2\";;\n"
+                              "$A.2) printf '%s\\nstring\\nhello world\\n' \"$2\";;\n"
+                              "$A.3) printf '%s\\nstring\\n%s\\n' \"$2\" \"$(printf '\\303\\251%.0s' $(seq 150))\";;\n"
+                              "$A.4) printf '%s\\ntimeticks\\n12345\\n' \"$2\";;\n"
+                              "$A.5) printf '%s\\noctet\\n43 61 66 E9 20 C3 FF 78 E2 82\\n' \"$2\";;\n"
+                              "$A.8) printf '%s\\noctet\\n%s\\n' \"$2\" \"$(printf 'E9 %.0s' $(seq 100))\";;\n"
+                              "$A.6|$A.7) sleep 5; printf '%s\\ninteger\\n7\\n' \"$2\";;\n",
+                              "rocommunity public 127.0.0.1\n"
+                              "rocommunity site 127.0.0.1\n"
+                              "override .1.3.6.1.4.1.99999.1.0 integer 3\n"
+                              "override .1.3.6.1.4.1.99999.1.1 octet_str \"AB\"\n"
+                              "override .1.3.6.1.4.1.99999.1.2 octet_str \"VELORAN 48Q-5t v1.0\"\n",
+                              "udp:127.0.0.1:161,udp:127.0.0.1:1161");
     }
-
     // The agent answers (it answers nothing while a slow script runs).
-    static bool answers() {
+    static bool AgentAnswers() {
         char buffer[kPDEMibBufferSize] = {};
         return pde::MibGet("127.0.0.1", fast(), kPDEMibInteger, (kArc + ".1.0").c_str(), buffer, nullptr) == 0;
     }
 
-    static void TearDownTestSuite() {
-        delete agent_;
-        delete dir_;
-        agent_ = nullptr;
-        dir_ = nullptr;
-    }
-
-    void SetUp() override {
-        if (!dir_) GTEST_SKIP() << "no network namespace (needs root)";
-        ASSERT_TRUE(ready_) << testsupport::readFile(dir_->file("snmpd.log"));
-    }
-
+protected:
     static pde::DeviceSettings fast() {
         pde::DeviceSettings s;
         s.timeoutMs = 1500;
         return s;
     }
-
-    static inline TempDir* dir_ = nullptr;
-    static inline ChildProcess* agent_ = nullptr;
-    static inline bool ready_ = false;
 };
 
 struct Read {
@@ -351,7 +333,7 @@ TEST_F(SnmpPeers, CancelEndsASlowRead) {
     // The agent would have answered 7 after five seconds.
     EXPECT_LT(Clock::now() - start, std::chrono::seconds(4));
     EXPECT_EQ(read("127.0.0.1", fast(), kPDEMibInteger, kArc + ".1.0", &cancel).rc, kPDEDeviceCancelled);
-    EXPECT_TRUE(WaitFor(answers));
+    EXPECT_TRUE(WaitFor(AgentAnswers));
 }
 
 TEST_F(SnmpPeers, TheSessionAsksItsDevice) {
@@ -421,7 +403,7 @@ TEST_F(SnmpPeers, ACancelledWaitEndsTheReadAndChangesNothing) {
     EXPECT_EQ(driver.shown, 1);
     EXPECT_EQ(driver.ended, 1);
     EXPECT_EQ(PDECoreGetPrintSettingZRDictionary(d.session())->build(), settings);
-    EXPECT_TRUE(WaitFor(answers));
+    EXPECT_TRUE(WaitFor(AgentAnswers));
 }
 
 // Names as users have them, in a namespace and a mount namespace of the
@@ -430,14 +412,13 @@ TEST_F(SnmpPeers, ACancelledWaitEndsTheReadAndChangesNothing) {
 // answers for every other name. net-snmp's agent serves IPv4 on ports 161
 // and 1161 and IPv6 (the link-local fe80::1 on loopback included) on 2161;
 // on [::1]:1161 a socket takes requests and never answers.
-class NamePeers : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        if (!EnterPrivateNetwork() || !testsupport::AddLoopbackIpv6Address("fe80::1", 64)) return;
-        dir_ = new TempDir;
-        hostsFile_ = dir_->file("hosts");
-        testsupport::writeFile(hostsFile_, hosts("127.0.0.1"));
-        testsupport::writeFile(dir_->file("resolv.conf"), "nameserver 127.0.0.2\noptions timeout:5 attempts:2\n");
+class NamePeers : public SnmpAgentSuite<NamePeers> {
+public:
+    static ChildProcess* StartAgent(const TempDir& agentDir) {
+        if (!testsupport::AddLoopbackIpv6Address("fe80::1", 64)) return nullptr;
+        const std::string hostsFile = agentDir.file("hosts");
+        testsupport::writeFile(hostsFile, hosts("127.0.0.1"));
+        testsupport::writeFile(agentDir.file("resolv.conf"), "nameserver 127.0.0.2\noptions timeout:5 attempts:2\n");
         nameServer_ = new Udp("127.0.0.2", 53);
         silent6_ = socket(AF_INET6, SOCK_DGRAM | SOCK_CLOEXEC, 0);
         sockaddr_in6 loopback6{};
@@ -446,28 +427,26 @@ protected:
         loopback6.sin6_addr = in6addr_loopback;
         if (nameServer_->fd < 0 || silent6_ < 0 ||
             bind(silent6_, reinterpret_cast<sockaddr*>(&loopback6), sizeof loopback6) != 0 ||
-            !testsupport::BindFilesPrivately({{hostsFile_, "/etc/hosts"}, {dir_->file("resolv.conf"), "/etc/resolv.conf"}}))
-            return;
-        agent_ = StartSnmpAgent(*dir_, "", "rocommunity public 127.0.0.1\nrocommunity6 public\n"
-                                "override .1.3.6.1.4.1.99999.1.0 integer 3\n",
-                                "udp:127.0.0.1:161,udp:127.0.0.1:1161,udp6:2161");
-        ready_ = WaitFor([] { return read("127.0.0.1", on(161), kPDEMibInteger, kArc + ".1.0").rc == 0; }) &&
-                 WaitFor([] { return read("::1", on(2161), kPDEMibInteger, kArc + ".1.0").rc == 0; });
+            !testsupport::BindFilesPrivately({{hostsFile, "/etc/hosts"}, {agentDir.file("resolv.conf"), "/etc/resolv.conf"}}))
+            return nullptr;
+        return StartSnmpAgent(agentDir, "", "rocommunity public 127.0.0.1\nrocommunity6 public\n"
+                              "override .1.3.6.1.4.1.99999.1.0 integer 3\n",
+                              "udp:127.0.0.1:161,udp:127.0.0.1:1161,udp6:2161");
+    }
+    static bool AgentAnswers() {
+        return read("127.0.0.1", on(161), kPDEMibInteger, kArc + ".1.0").rc == 0 &&
+               read("::1", on(2161), kPDEMibInteger, kArc + ".1.0").rc == 0;
     }
     static void TearDownTestSuite() {
-        delete agent_;
+        SnmpAgentSuite::TearDownTestSuite();
         delete nameServer_;
         if (silent6_ >= 0) close(silent6_);
-        delete dir_;
-        agent_ = nullptr;
         nameServer_ = nullptr;
-        dir_ = nullptr;
-    }
-    void SetUp() override {
-        if (!agent_) GTEST_SKIP() << "no network and mount namespace (needs root)";
-        ASSERT_TRUE(ready_) << testsupport::readFile(dir_->file("snmpd.log"));
+        silent6_ = -1;
     }
 
+protected:
+    static std::string hostsFile() { return AgentDir().file("hosts"); }
     static std::string hosts(const std::string& moving) {
         return "::1 dual.test\n127.0.0.1 dual.test\n::1 v6only.test\n" + moving + " moving.test\n";
     }
@@ -491,12 +470,8 @@ protected:
         return n;
     }
 
-    static inline TempDir* dir_ = nullptr;
-    static inline std::string hostsFile_;
-    static inline ChildProcess* agent_ = nullptr;
     static inline Udp* nameServer_ = nullptr;
     static inline int silent6_ = -1;
-    static inline bool ready_ = false;
 };
 
 Read sessionRead(ZRSession session, std::atomic<int32_t>* cancel = nullptr) {
@@ -568,11 +543,11 @@ TEST_F(NamePeers, ALookupOnASilentNameServerEndsAtACancelAndIsMadeOncePerSession
 TEST_F(NamePeers, TheAddressFoundStaysForTheSession) {
     DeviceSession d("socket://moving.test", device(161));
     EXPECT_EQ(sessionRead(d.session()).rc, 0);
-    testsupport::writeFile(hostsFile_, hosts("127.0.0.9"));  // the same file, seen through the mount
+    testsupport::writeFile(hostsFile(), hosts("127.0.0.9"));  // the same file, seen through the mount
     EXPECT_EQ(sessionRead(d.session()).integer, 3) << "not looked up again";
     DeviceSession later("socket://moving.test", device(161));
     EXPECT_EQ(sessionRead(later.session()).rc, kPDEDeviceNoAnswer) << "a new session looks the name up anew";
-    testsupport::writeFile(hostsFile_, hosts("127.0.0.1"));
+    testsupport::writeFile(hostsFile(), hosts("127.0.0.1"));
 }
 
 // Wake-up in a namespace of its own: the magic packet reaches a UDP

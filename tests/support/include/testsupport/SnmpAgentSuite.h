@@ -7,41 +7,49 @@
 //         static bool AgentAnswers();                           // one read that must succeed
 //     };
 //
-// Without the right to make a namespace every test of the suite skips; an
-// agent that never answers fails each test with the agent's log.
+// StartAgent also makes whatever else the suite's tests talk to (addresses,
+// names, sockets), and gives null when it cannot; a suite that keeps such
+// peers frees them in its own TearDownTestSuite, after this one's. A suite
+// whose tests need another fixture too names it as Base: its SetUp runs once
+// the agent is known to answer.
+//
+// Without the right to make a namespace (or the suite's peers) every test of
+// the suite skips; an agent that never answers fails each test with the
+// agent's log.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include "testsupport/Peers.h"
 
-template <class Suite>
-class SnmpAgentSuite : public ::testing::Test {
+template <class Suite, class Base = ::testing::Test>
+class SnmpAgentSuite : public Base {
 protected:
     static void SetUpTestSuite() {
         if (!EnterPrivateNetwork()) return;
-        dir_ = new TempDir;
-        agent_ = Suite::StartAgent(*dir_);
-        ready_ = WaitFor([] { return Suite::AgentAnswers(); });
+        agentDir_ = new TempDir;
+        agent_ = Suite::StartAgent(*agentDir_);
+        ready_ = agent_ && WaitFor([] { return Suite::AgentAnswers(); });
     }
     static void TearDownTestSuite() {
         delete agent_;
-        delete dir_;
+        delete agentDir_;
         agent_ = nullptr;
-        dir_ = nullptr;
+        agentDir_ = nullptr;
         ready_ = false;
     }
     // A suite's own SetUp calls this first and returns when the test is
     // skipped or has failed (IsSkipped(), HasFatalFailure()).
     void SetUp() override {
-        if (!dir_) GTEST_SKIP() << "no network namespace (needs root)";
-        ASSERT_TRUE(ready_) << testsupport::readFile(dir_->file("snmpd.log"));
+        if (!agent_) GTEST_SKIP() << "no network namespace for the agent (needs root)";
+        ASSERT_TRUE(ready_) << testsupport::readFile(agentDir_->file("snmpd.log"));
+        Base::SetUp();
     }
     // The agent's folder (its configuration, scripts and log).
-    static const TempDir& AgentDir() { return *dir_; }
+    static const TempDir& AgentDir() { return *agentDir_; }
 
 private:
-    static inline TempDir* dir_ = nullptr;
+    static inline TempDir* agentDir_ = nullptr;
     static inline ChildProcess* agent_ = nullptr;
     static inline bool ready_ = false;
 };

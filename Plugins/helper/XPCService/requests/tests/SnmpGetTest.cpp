@@ -18,6 +18,7 @@
 #include "CancelWatch.h"
 #include "SnmpGet.h"
 #include "testsupport/Peers.h"
+#include "testsupport/SnmpAgentSuite.h"
 #include "common/TextUtil.h"
 #include "helper/ServiceRequests.h"
 #include "snmp/SNMPMessage.h"
@@ -94,48 +95,38 @@ struct Udp {
     }
 };
 
-// A GetRequest for the agent's integer, to see that it is up.
-bool agentAnswers() {
-    Udp probe("127.0.0.1", 0);
-    probe.sendTo(socketAddress("127.0.0.1", 161),
-                 ber::message({0x01}, 0, {ber::varbind(ber::hex("2B 06 01 04 01 86 8D 1F 01 00"), ber::hex("05 00"))},
-                              "public", 0xA0));
-    return probe.receive(nullptr, 200).has_value();
-}
-
 // Shared by every test of a process: a namespace, and snmpd serving fixed
 // values (override) and values of a script (pass), one of them slow.
-class SnmpAgent : public ::testing::Test {
+class SnmpAgent : public SnmpAgentSuite<SnmpAgent> {
+public:
+    static ChildProcess* StartAgent(const TempDir& agentDir) {
+        return StartSnmpAgent(agentDir,
+                              "$A.1) printf '%s\\ninteger\\n-5\\n' \"$2\";;\n"
+                              "$A.2) printf '%s\\nstring\\nhello world\\n' \"$2\";;\n"
+                              "$A.3) printf '%s\\noctet\\n00 11 22 AA BB CC\\n' \"$2\";;\n"
+                              "$A.4) printf '%s\\ntimeticks\\n12345\\n' \"$2\";;\n"
+                              "$A.5) printf '%s\\nobjectid\\n.1.3.6.1.4.1.99999.300.4294967295\\n' \"$2\";;\n"
+                              "$A.6) sleep 3; printf '%s\\ninteger\\n7\\n' \"$2\";;\n"
+                              "$A.7) printf '%s\\nstring\\n%s\\n' \"$2\" \"$(printf 'x%.0s' $(seq 200))\";;\n"
+                              "$A.8) printf '%s\\noctet\\n%s\\n' \"$2\" \"$(printf 'F0 %.0s' $(seq 150))\";;\n",
+                              "rocommunity public 127.0.0.1\n"
+                              "override .1.3.6.1.4.1.99999.1.0 integer 3\n"
+                              "override .1.3.6.1.4.1.99999.1.1 octet_str \"AB\"\n",
+                              "udp:127.0.0.1:161");
+    }
+    // A GetRequest for the agent's integer, to see that it is up.
+    static bool AgentAnswers() {
+        Udp probe("127.0.0.1", 0);
+        probe.sendTo(socketAddress("127.0.0.1", 161),
+                     ber::message({0x01}, 0, {ber::varbind(ber::hex("2B 06 01 04 01 86 8D 1F 01 00"), ber::hex("05 00"))},
+                                  "public", 0xA0));
+        return probe.receive(nullptr, 200).has_value();
+    }
+
 protected:
-    static void SetUpTestSuite() {
-        if (!EnterPrivateNetwork()) return;
-        dir_ = new TempDir;
-        agent_ = StartSnmpAgent(*dir_,
-                                "$A.1) printf '%s\\ninteger\\n-5\\n' \"$2\";;\n"
-                                "$A.2) printf '%s\\nstring\\nhello world\\n' \"$2\";;\n"
-                                "$A.3) printf '%s\\noctet\\n00 11 22 AA BB CC\\n' \"$2\";;\n"
-                                "$A.4) printf '%s\\ntimeticks\\n12345\\n' \"$2\";;\n"
-                                "$A.5) printf '%s\\nobjectid\\n.1.3.6.1.4.1.99999.300.4294967295\\n' \"$2\";;\n"
-                                "$A.6) sleep 3; printf '%s\\ninteger\\n7\\n' \"$2\";;\n"
-                                "$A.7) printf '%s\\nstring\\n%s\\n' \"$2\" \"$(printf 'x%.0s' $(seq 200))\";;\n"
-                                "$A.8) printf '%s\\noctet\\n%s\\n' \"$2\" \"$(printf 'F0 %.0s' $(seq 150))\";;\n",
-                                "rocommunity public 127.0.0.1\n"
-                                "override .1.3.6.1.4.1.99999.1.0 integer 3\n"
-                                "override .1.3.6.1.4.1.99999.1.1 octet_str \"AB\"\n",
-                                "udp:127.0.0.1:161");
-        ready_ = WaitFor(agentAnswers);
-    }
-
-    static void TearDownTestSuite() {
-        delete agent_;
-        agent_ = nullptr;
-        delete dir_;
-        dir_ = nullptr;
-    }
-
     void SetUp() override {
-        if (!dir_) GTEST_SKIP() << "no network namespace (needs root)";
-        ASSERT_TRUE(ready_) << testsupport::readFile(dir_->file("snmpd.log"));
+        SnmpAgentSuite::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         gCancelFlag = 0;
         gSnmpTimeout = 250;
         gSnmpRetries = 3;
@@ -144,17 +135,10 @@ protected:
     std::string get(const std::string& oid, const std::string& type, const std::string& hexFlag = "0",
                     const std::string& host = "127.0.0.1", const std::string& community = "public",
                     const std::string& timeout = "2000") {
-        return ZRServicePdeSnmpGet(snmpRequest(host, community, oid, type, hexFlag, dir_->file("cancel"), "NULL", timeout));
+        return ZRServicePdeSnmpGet(
+            snmpRequest(host, community, oid, type, hexFlag, AgentDir().file("cancel"), "NULL", timeout));
     }
-
-    static TempDir* dir_;
-    static ChildProcess* agent_;
-    static bool ready_;
 };
-
-TempDir* SnmpAgent::dir_ = nullptr;
-ChildProcess* SnmpAgent::agent_ = nullptr;
-bool SnmpAgent::ready_ = false;
 
 TEST_F(SnmpAgent, ValuesByTypeAndForm) {
     struct Case {
@@ -201,7 +185,7 @@ TEST_F(SnmpAgent, NoAnswerIsTheTimeOutCode) {
 }
 
 TEST_F(SnmpAgent, CancelFileEndsASlowRead) {
-    const std::string cancel = dir_->file("slow.cancel");
+    const std::string cancel = AgentDir().file("slow.cancel");
     const std::string slow = std::string(kArc) + ".2.6";
     auto reply = std::async(std::launch::async, [&] {
         return ZRServicePdeSnmpGet(snmpRequest("127.0.0.1", "public", slow, "2", "0", cancel, "0", "20000"));
@@ -228,7 +212,7 @@ TEST_F(SnmpAgent, CancelFileEndsASlowRead) {
 
 TEST_F(SnmpAgent, ATimeOutHoldsForItsOwnRequestAndIsBounded) {
     const std::string oid = std::string(kArc) + ".1.0";
-    const std::string cancel = dir_->file("cancel");
+    const std::string cancel = AgentDir().file("cancel");
     const size_t pollers = ActiveCancelWatchCount();
     EXPECT_EQ(ZRServicePdeSnmpGet(snmpRequest("127.0.0.1", "public", oid, "2", "0", cancel, "NULL", "700", "5")),
               "TRUE:uResult.integer=3");
@@ -264,16 +248,16 @@ TEST_F(SnmpAgent, CancelFileMustOpen) {
     noMarker.replace(noMarker.find("X:CancelFileName:"), 17, "X");
     EXPECT_EQ(ZRServicePdeSnmpGet(noMarker), "FALSE");
     EXPECT_EQ(ZRServicePdeSnmpGet(snmpRequest("127.0.0.1", "public", oid, "2", "0", "")), "FALSE");
-    EXPECT_EQ(ZRServicePdeSnmpGet(snmpRequest("127.0.0.1", "public", oid, "2", "0", dir_->file("none/c"))), "FALSE");
+    EXPECT_EQ(ZRServicePdeSnmpGet(snmpRequest("127.0.0.1", "public", oid, "2", "0", AgentDir().file("none/c"))), "FALSE");
     // A relative name would resolve from the service's folder.
     const auto here = std::filesystem::current_path();
-    std::filesystem::current_path(dir_->path());
+    std::filesystem::current_path(AgentDir().path());
     EXPECT_EQ(ZRServicePdeSnmpGet(snmpRequest("127.0.0.1", "public", oid, "2", "0", "rel.cancel")), "FALSE");
     std::filesystem::current_path(here);
-    EXPECT_FALSE(testsupport::fileExists(dir_->file("rel.cancel")));
+    EXPECT_FALSE(testsupport::fileExists(AgentDir().file("rel.cancel")));
 
     const mode_t old = umask(077);
-    const std::string fresh = dir_->file("fresh.cancel");
+    const std::string fresh = AgentDir().file("fresh.cancel");
     EXPECT_EQ(ZRServicePdeSnmpGet(snmpRequest("127.0.0.1", "public", oid, "2", "0", fresh)), "TRUE:uResult.integer=3");
     umask(old);
     struct stat st {};
