@@ -250,10 +250,9 @@ int FinishingControlDataValidationArgument(PDEControlDataRef control, const cf::
     return 1;
 }
 
+// A job that names no print position takes the queue's default from the PPD, as the filter does.
 int IsPrintPositionOff(ZRSession session) {
-    PMPrintSettings print = PDECoreGetPrintSettingZRDictionary(session);
-    if (!print) return 1;
     cf::Value position;
-    if (!ZRDictionaryGetValueIfPresent(print, "PrintPosition", &position) || !position.asString()) return 1;
+    if (PDECustomGetJobTicketPPDDict(session, "PrintPosition", &position) != 0 || !position.asString()) return 1;
     return *position.asString() == "Off" ? 1 : 0;
 }

@@ -51,7 +51,7 @@ protected:
         pde::Paths::SetProcess(paths);
         pde::PrintSessionSetup setup;
         setup.queueName = "Office";
-        setup.ppdPath = kPPD;
+        setup.ppdPath = ppd;
         setup.paths = paths;
         setup.driver = &driver;
         setup.printSettings = settings;
@@ -106,8 +106,20 @@ protected:
         return std::find(lines.begin(), lines.end(), line) != lines.end();
     }
 
+    // The queue's PPD with one default changed, as lpadmin -o Key=Choice changes it.
+    void QueueDefault(const std::string& key, const std::string& choice) {
+        std::string text = ReadTextFile(kPPD);
+        const std::string line = "*Default" + key + ": ";
+        size_t at = text.find(line);
+        ASSERT_NE(at, std::string::npos) << line;
+        text.replace(at, text.find('\n', at) - at, line + choice);
+        ppd = dir.path() + "/queue.ppd";
+        WriteTextFile(ppd, text);
+    }
+
     TempDir dir;
     pde::Paths paths = PathsUnder(dir.path());
+    std::string ppd = kPPD;
     cf::MutableDictionary finishing;
     Driver driver;
     std::unique_ptr<pde::PrintDialog> dialog;
@@ -400,6 +412,52 @@ TEST_F(FinishingDialogs, APrintPositionWithoutItsPicturesShowsNone) {
     EXPECT_FALSE(shown);
     EXPECT_TRUE(hidden);
     EXPECT_TRUE(dialog->Errors().empty());
+}
+
+// A queue whose default print position is on: a job that names none prints
+// at the queue's, so the dialogs treat it as a job that names that position.
+TEST_F(FinishingDialogs, TheQueuesDefaultPrintPositionIsTheJobsOwn) {
+    struct Run {
+        std::vector<std::string> detail, summary;
+        std::string shownPopup, job;
+    };
+    auto run = [&](bool fromQueue) {
+        cf::MutableDictionary settings;
+        settings.set("CustomPrintPosition", Str("Bottom"));
+        if (fromQueue) {
+            QueueDefault("PrintPosition", "Top");
+        } else {
+            ppd = kPPD;
+            settings.set("PrintPosition", Str("Top"));
+        }
+        Open(settings.build());
+        Run r;
+        r.detail = dialog->DetailRows(dialog->DetailViews().front());
+        InDialog({Set(3002, "Print Position"), Press(3003), Press(3201)});
+        InDialog({[&](pde::ViewRecord* v) { r.shownPopup = Text(v, 8003); }, Press(8201)});
+        EXPECT_EQ(dialog->Press(pane, 1301, &error), 0) << error;
+        r.job = Ticket("PrintPosition");
+        r.summary = SummaryTexts();
+        return r;
+    };
+    Run named = run(false), queue = run(true);
+    const std::vector<std::string> lines = {"    Print Position", "        Print Position", "            Bottom",
+                                            "    ----------------"};
+    for (const Run* r : {&named, &queue}) {
+        EXPECT_EQ(r->detail, lines);
+        EXPECT_EQ(r->shownPopup, "Bottom") << "the update pass puts the chosen position into the job";
+        EXPECT_EQ(r->job, "Bottom");
+        EXPECT_TRUE(Contains(r->summary, "Print Position: Bottom"));
+    }
+
+    // A queue whose default is Off keeps a job that names none off.
+    cf::MutableDictionary settings;
+    settings.set("CustomPrintPosition", Str("Bottom"));
+    QueueDefault("PrintPosition", "Off");
+    Open(settings.build());
+    EXPECT_TRUE(dialog->DetailRows(dialog->DetailViews().front()).empty());
+    EXPECT_TRUE(Contains(SummaryTexts(), "Print Position: Off"));
+    EXPECT_EQ(Ticket("PrintPosition"), "<none>");
 }
 
 TEST_F(FinishingDialogs, TheDetailViewListsTheDialogsInUse) {

@@ -30,15 +30,20 @@ testsupport::RunResult host(const testsupport::TempDir& dir, const std::string& 
     return testsupport::run(argv, ro);
 }
 
+// The job options pde-host wrote into file.
+std::vector<std::string> readOptions(const std::string& file) {
+    std::istringstream words(testsupport::readFile(file));
+    std::vector<std::string> out;
+    for (std::string w; words >> w;) out.push_back(w);
+    return out;
+}
+
 // The job options the script ends with.
 std::vector<std::string> optionsOf(const testsupport::TempDir& dir, const std::string& script) {
     const std::string file = dir.file("options.txt");
     testsupport::RunResult r = host(dir, script, {"--options", file});
     EXPECT_EQ(r.exitCode, 0) << r.err;
-    std::istringstream words(testsupport::readFile(file));
-    std::vector<std::string> out;
-    for (std::string w; words >> w;) out.push_back(w);
-    return out;
+    return readOptions(file);
 }
 
 bool has(const std::vector<std::string>& options, const std::string& pair) {
@@ -272,6 +277,49 @@ TEST_F(FinishingRoad, APrintPositionChosenInTheDialogReachesTheDevice) {
             "press oOkButton\n"
             "print\n",
             layoutjobs::numberedJob(1));
+    EXPECT_NE(stream.find("@PJL SET PRINTPOSITION = BOTTOM\n"), std::string::npos) << stream.substr(0, 1500);
+}
+
+// The queue's default set with lpadmin: pde-host asks the scheduler for the
+// queue's PPD, as the dialog of a user printing on that queue does.
+TEST_F(FinishingRoad, ThePositionChosenOnAQueueWhoseDefaultIsTopReachesTheDevice) {
+    std::string why;
+    ASSERT_TRUE(scheduler.addQueue("top", &why)) << why;
+    testsupport::RunResult set = scheduler.client("/usr/sbin/lpadmin", {"-p", "top", "-o", "PrintPosition=Top"});
+    ASSERT_EQ(set.exitCode, 0) << set.err;
+
+    const std::string file = dir.file("top-options.txt");
+    testsupport::RunOptions ro;
+    ro.env["HOME"] = dir.path();
+    ro.env["CUPS_SERVER"] = scheduler.socket();
+    ro.input =
+        "pane Finishing\n"
+        "detail\n"
+        "press oLayoutDetailSetButton\n"
+        "set oStatusListView \"Print Position\"\n"
+        "press oChangeButton\n"
+        "set CustomPrintPosition Bottom\n"
+        "show\n"
+        "enter\n"
+        "press oOkButton\n"
+        "print\n";
+    testsupport::RunResult r = testsupport::run(
+        {kHost, "--queue", "top", "--bundle", kFinishing, "--admin-prefs", dir.file("admin"), "--options", file}, ro);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    // Before any choice the detail view lists the print position the queue prints
+    // at (without a position of the dialog's own yet) ...
+    EXPECT_NE(r.out.find("== Finishing detail\n    Print Position\n        Print Position\n    ----------------\n"),
+              std::string::npos)
+        << r.out;
+    // ... and the dialog's update pass puts the chosen position into the job.
+    EXPECT_NE(r.out.find("8003 popb PrintPosition = Bottom {Off Top Center *Bottom}\n"), std::string::npos) << r.out;
+
+    std::vector<std::string> options = readOptions(file);
+    EXPECT_TRUE(has(options, "PrintPosition=Bottom"));
+    const std::string path = scheduler.file("top-job.ps");
+    testsupport::writeFile(path, layoutjobs::numberedJob(1));
+    ASSERT_NE(scheduler.print("top", options, path), "") << scheduler.errorLog();
+    stream = testsupport::readFile(scheduler.file("top.prn"));
     EXPECT_NE(stream.find("@PJL SET PRINTPOSITION = BOTTOM\n"), std::string::npos) << stream.substr(0, 1500);
 }
 

@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include "pde/JobTicket.h"
 #include "pde/SettingsFiles.h"
 
 namespace {
@@ -29,14 +30,11 @@ constexpr ImageFileRow kImageFileTable[] = {
     {10, "DocPhoto.tif"}, {266, "DocPhoto_Mono.tif"},
 };
 
-// The job's value of key, else the option's default choice.
-std::string jobValue(ZRSession session, const char* key, const PPDUIOptionRef& option) {
+// The job's value of key, else the PPD's default choice; empty when neither exists.
+std::string jobValue(ZRSession session, const char* key) {
     cf::Value value;
-    if (ZRDictionaryGetValueIfPresent(PDECoreGetPrintSettingZRDictionary(session), key, &value) && value.asString())
-        return *value.asString();
-    if (option && option->defaultIndex >= 0 && option->defaultIndex < static_cast<int32_t>(option->choices.size()))
-        return option->choices[static_cast<size_t>(option->defaultIndex)].key;
-    return {};
+    if (PDECustomGetJobTicketPPDDict(session, key, &value) != 0 || !value.asString()) return {};
+    return *value.asString();
 }
 
 }  // namespace
@@ -96,8 +94,8 @@ void ImageDetailView1::CMDrawRect(const pde::Rect&) {
 void ImageDetailView1::CMReloadView() {
     ImageDetailView& v = mImageDetailView;
     if (!v.session) return;
-    std::string color = jobValue(v.session, "SelectColor", v.ppdColorMode);
-    std::string original = jobValue(v.session, "OriginalImageType", v.ppdDocumentType);
+    std::string color = jobValue(v.session, "SelectColor");
+    std::string original = jobValue(v.session, "OriginalImageType");
     int32_t type = ImagePreviewType(color.c_str(), original.c_str());
     if (type == v.imageType && v.imageRef) return;
     v.imageRef = nullptr;

@@ -32,7 +32,8 @@ int UtilFinishing_ValidateImageShiftControl(PDEControlDataRef edit, const char* 
 int FinishingControlDataValidationArgument(PDEControlDataRef control, const cf::Value& label, bool metric,
                                            ZRSession session, cf::Value* alert);
 
-// 1 when the job prints at no particular position.
+// 1 when the job prints at no particular position: its PrintPosition (else
+// the PPD's default) is "Off", or there is none.
 int IsPrintPositionOff(ZRSession session);
 
 namespace finishing {
