@@ -3,7 +3,9 @@
 # pstops, in one run: a 1-page and a 20-page document that pdftops made of a
 # real PDF (groff's manual macros, through Ghostscript's ps2pdf). Each program
 # runs RUNS times (61 by default) on each job, the two taking turns; prints
-# the medians, the ratios and the time of starting /bin/true for scale.
+# the medians, the ratios and, for scale, the time of starting /bin/true and
+# of a program that does nothing but load libcups (the floor of both filters,
+# which read the queue's PPD through it).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${BUILD:-build-bench}
@@ -29,6 +31,10 @@ for pages in 1 20; do
     pdftops "$work/manual$pages.pdf" "$work/job$pages.ps"
 done
 
+# The floor: main() returns at once, but libcups and its libraries are loaded.
+printf 'int main(void) { return 0; }\n' > "$work/loads_libcups.c"
+cc -O2 -o "$work/loads_libcups" "$work/loads_libcups.c" -Wl,--no-as-needed -lcups
+
 python3 - "$work" "$root/usr/share/ppd/VELORAN/VELORAN-48Q-5t.ppd" "$build/bin/psToZRNoxPS" "${RUNS:-61}" <<'EOF'
 import os, statistics, sys, time
 
@@ -50,8 +56,9 @@ def once(argv):
     return elapsed
 
 print(f"{runs} runs each, the programs taking turns; milliseconds")
-true = statistics.median(once(["/bin/true"]) for _ in range(runs))
-print(f"{'/bin/true':<22} {true * 1e3:7.2f}")
+for name, floor in (("/bin/true", "/bin/true"), ("libcups loaded only", os.path.join(work, "loads_libcups"))):
+    ms = statistics.median(once([floor]) for _ in range(runs)) * 1e3
+    print(f"{name:<22} {ms:7.2f}")
 for pages in (1, 20):
     job = os.path.join(work, f"job{pages}.ps")
     args = ["1", "user", "title", "1", options, job]

@@ -122,9 +122,12 @@ const char* zrRequestedSelectColor(int count, cups_option_t* passed, ppd_file_t*
     const char* model = zrGetOption(kColorModel, count, passed);
     if (select && model && graySelect(select) != grayModel(model)) {
         // Two answers: the one changed from the queue's default is the
-        // user's; when both or neither are, the driver's own option.
+        // user's; when both are, the driver's own option. When neither is
+        // (the dialog writes both defaults), the job asks for nothing, and
+        // prints as a job naming neither would.
         bool modelChanged = differsFromQueue(ppd, kColorModel, model);
         bool selectChanged = differsFromQueue(ppd, kSelectColor, select);
+        if (!modelChanged && !selectChanged) return nullptr;
         return modelChanged && !selectChanged ? selectOfModel(model) : select;
     }
     if (select) return select;

@@ -144,6 +144,11 @@ TEST(JobView, TheColourChoiceUnderBothItsKeys) {
     ASSERT_TRUE(grayModel.ok());
     expectView(grayModel, "print-color-mode=monochrome", gray);
     expectView(grayModel, "print-color-mode=color", {{"SelectColor", "Color"}, {"ColorModel", "CMYK"}});
+    // The dialog's job on that queue names both defaults (which disagree):
+    // it prints as a job naming neither.
+    expectView(grayModel, "", gray);
+    expectView(grayModel, "SelectColor=Auto ColorModel=Gray", gray);
+    expectView(grayModel, "SelectColor=Auto", {{"SelectColor", "Auto"}, {"ColorModel", "CMYK"}});
 }
 
 // libcups renames the PPD choice "Custom" to "_Custom"; the rules and the
