@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "CupsdHarness.h"
 #include "FilterRun.h"
 #include "GsSheets.h"
 #include "testsupport/Process.h"
@@ -136,4 +137,26 @@ TEST_F(OwnPjlJob, DataInFrontOfTheJobsOwnUelIsNamedOrTheProtectedJobRefused) {
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
         EXPECT_TRUE(filterrun::filesIn(spool.path()).empty());
     }
+}
+
+// A job that comes ready for the device's PostScript skips pstops (which
+// would drop the job's own PJL): the filter reads it as it was sent.
+TEST_F(OwnPjlJob, AHeldJobThroughTheSchedulerIsHeld) {
+    cupsdharness::PrivateScheduler scheduler;
+    std::string why;
+    ASSERT_TRUE(scheduler.start(&why)) << why;
+    ASSERT_TRUE(scheduler.addQueue("own", &why)) << why;
+    const std::string path = dir.file("own-pjl.prn");
+    testsupport::writeFile(path, kUEL + "@PJL JOB NAME=\"x\"\n@PJL SET RESOLUTION = 600\n" + kPage);
+    const std::string id = scheduler.print(
+        "own", {"document-format=application/vnd.cups-postscript", "OutputMethod=Secure", "SecureName=4A6F62",
+                "SecureKey=31323334"},
+        path);
+    ASSERT_NE(id, "") << scheduler.errorLog();
+    const std::string stream = testsupport::readFile(scheduler.file("own.prn"));
+    const size_t hold = stream.find(kHold), page = stream.find(kPage);
+    EXPECT_EQ(stream.rfind(kUEL + "@PJL JOB\n@PJL SET RESOLUTION = 600\n", 0), 0u) << stream.substr(0, 300);
+    EXPECT_NE(hold, std::string::npos) << stream.substr(0, 800);
+    EXPECT_LT(hold, page);
+    EXPECT_EQ(sheets(stream), (std::vector<std::string>{"null:Page1"}));
 }
