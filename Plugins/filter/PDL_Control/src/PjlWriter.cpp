@@ -234,12 +234,24 @@ bool bPjlRuleComposes(const PsPjlTables& tables, const char* optionName, int cou
            }) == 0;
 }
 
+namespace {
+
+bool asks(const ProtectedEntry& p, int count, cups_option_t* options) {
+    const char* value = zrGetOption(p.option, count, options);
+    return value && normalisedValue(value) == p.value && !exempt(p, count, options);
+}
+
+}  // namespace
+
 const ProtectedEntry* pstUnwritableProtectedEntry(const PsPjlTables& tables, int count, cups_option_t* options) {
-    for (const ProtectedEntry& p : kProtectedEntries) {
-        const char* value = zrGetOption(p.option, count, options);
-        if (!value || normalisedValue(value) != p.value || exempt(p, count, options)) continue;
-        if (!bPjlRuleComposes(tables, p.option, count, options)) return &p;
-    }
+    for (const ProtectedEntry& p : kProtectedEntries)
+        if (asks(p, count, options) && !bPjlRuleComposes(tables, p.option, count, options)) return &p;
+    return nullptr;
+}
+
+const ProtectedEntry* pstProtectedEntryAsked(int count, cups_option_t* options) {
+    for (const ProtectedEntry& p : kProtectedEntries)
+        if (asks(p, count, options)) return &p;
     return nullptr;
 }
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <strings.h>
 
 #include "common/SystemInfo.h"
 #include "pdl/ByteScan.h"
@@ -89,6 +90,13 @@ struct Line {
         *length = n;
         refresh();
     }
+    // The line goes on with its bytes after the first n.
+    void dropFront(size_t n) {
+        memmove(text, text + n, *length - n);
+        *length -= n;
+        text[*length] = '\0';
+        refresh();
+    }
 };
 
 void write(const ScanJob& job, const void* bytes, size_t n) { vWrappedFwrite(bytes, 1, n, stdout, job.spool ? 1 : 0); }
@@ -143,8 +151,104 @@ void writeJobHeaderAtFirstLine(const Line& line, const ScanJob& job, StreamScanS
     st.firstLineSeen = true;
 }
 
-// A job that brings its own PJL gets the rule lines before its language
-// switch, and its job name line gives way to the filter's own job line.
+// A job that brings its own PJL gets the rule lines at the end of it: the
+// device reads PJL from a UEL up to the first line that is no PJL command,
+// or up to its language switch. Empty lines after the PJL lines wait, so
+// that the rules follow the job's last PJL line wherever the device takes
+// the language to start.
+
+bool isPjlCommand(const char* text) { return startsWith(text, "@PJL"); }
+
+bool isLanguageSwitch(const char* text) {
+    if (!isPjlCommand(text)) return false;
+    text += strlen("@PJL");
+    text += strspn(text, " \t");
+    return strncasecmp(text, "ENTER", 5) == 0 && (text[5] == ' ' || text[5] == '\t');
+}
+
+bool onlyLineEnds(const char* text, size_t n) {
+    for (size_t i = 0; i < n; ++i)
+        if (text[i] != '\n' && text[i] != '\r') return false;
+    return n > 0;
+}
+
+bool endsLine(const Line& line) {
+    return *line.length > 0 && (line.text[*line.length - 1] == '\n' || line.text[*line.length - 1] == '\r');
+}
+
+// Spaces and a Ctrl-D before a UEL carry nothing that would print.
+bool blank(const char* text, size_t n) {
+    for (size_t i = 0; i < n; ++i)
+        if (!strchr(" \t\f\x04", text[i]) || text[i] == '\0') return false;
+    return true;
+}
+
+void writeHeldLineEnds(const ScanJob& job, StreamScanState& st) {
+    if (st.ownPjlHeldLineEnds.empty()) return;
+    write(job, st.ownPjlHeldLineEnds.data(), st.ownPjlHeldLineEnds.size());
+    st.ownPjlHeldLineEnds.clear();
+}
+
+void closeOwnPjl(const ScanJob& job, StreamScanState& st) {
+    writeRuleLines(job);
+    st.pjlRulesWritten = true;
+    st.ownPjlOpen = false;
+    writeHeldLineEnds(job, st);
+}
+
+// The job's PJL after a UEL of the line; the UEL's own line may already
+// hold the start of the print data, or the language switch.
+bool openOwnPjl(Line& line, const ScanJob& job, StreamScanState& st, bool firstLine) {
+    const char* first = strstr(line.text, kUEL);
+    const char* last = first;
+    for (const char* p = first; p; p = strstr(p + 1, kUEL)) last = p;
+    if (firstLine && !blank(line.text, static_cast<size_t>(first - line.text))) {
+        st.dataBeforeOwnPjl = true;
+        if (job.mustNotPrintOpenly) return true;
+    }
+    writeHeldLineEnds(job, st);
+    st.ownPjlOpen = true;
+    const size_t afterUEL = static_cast<size_t>(last - line.text) + strlen(kUEL);
+    const char* rest = line.text + afterUEL;
+    const size_t restLength = *line.length - afterUEL;
+    st.ownPjlLineUnended = isPjlCommand(rest) && !endsLine(line);
+    if (restLength == 0 || (isPjlCommand(rest) && !isLanguageSwitch(rest))) return false;
+    write(job, line.text, afterUEL);
+    line.dropFront(afterUEL);
+    if (onlyLineEnds(line.text, *line.length)) {
+        st.ownPjlHeldLineEnds.append(line.text, *line.length);
+        return true;
+    }
+    closeOwnPjl(job, st);
+    return false;
+}
+
+// Writes what goes before the line; true when the line itself is held.
+bool placeRulesInOwnPjl(Line& line, const ScanJob& job, StreamScanState& st, bool firstLine) {
+    if (st.pjlRulesWritten || !job.tablesLoaded) {
+        st.ownPjlOpen = false;  // the rules went in front of a language switch inside a line
+        return false;
+    }
+    if (line.hasUEL()) return openOwnPjl(line, job, st, firstLine);
+    if (!st.ownPjlOpen) return false;
+    if (st.ownPjlLineUnended || (isPjlCommand(line.text) && !isLanguageSwitch(line.text))) {
+        st.ownPjlLineUnended = !endsLine(line);
+        writeHeldLineEnds(job, st);
+        return false;
+    }
+    if (onlyLineEnds(line.text, *line.length)) {
+        st.ownPjlHeldLineEnds.append(line.text, *line.length);
+        return true;
+    }
+    // Line ends before the job's own language switch reach the device as
+    // they came: its PJL goes on past them.
+    if (isLanguageSwitch(line.text)) writeHeldLineEnds(job, st);
+    closeOwnPjl(job, st);
+    return false;
+}
+
+// A language switch inside a line gets the rule lines in front of that
+// line; the job's own job name line gives way to the filter's own job line.
 void fitInputPjl(const Line& line, const ScanJob& job, StreamScanState& st) {
     if (!st.pjlRulesWritten && job.tablesLoaded && line.hasPjl("@PJL ENTER LANGUAGE = POSTSCRIPT")) {
         writeRuleLines(job);
@@ -279,13 +383,16 @@ void vResetStreamScanner() {
     firstLines = FirstLines::Unseen;
 }
 
+void vStreamScanEnd(const ScanJob& job, StreamScanState* statePtr) { writeHeldLineEnds(job, *statePtr); }
+
 bool bStreamScanPassesPlainLines(const ScanJob& job, const StreamScanState& st) {
-    // The job header before the first line, a matched feature block being
-    // replaced, binary data, the upstream filters' per-line rewrites and the
-    // border rectangle all act on lines without those bytes, and so may the
-    // half turn before a job's second line.
-    return st.firstLineSeen && firstLines != FirstLines::SecondPending && st.feature == FeatureBlock::Outside &&
-           st.binary == kNoBinaryBlock && job.borderType == kBorderNone && gFilterType != kFilterCgpdftops &&
+    // The job header before the first line, the end of a job's own PJL, a
+    // matched feature block being replaced, binary data, the upstream
+    // filters' per-line rewrites and the border rectangle all act on lines
+    // without those bytes, and so may the half turn before a job's second line.
+    return st.firstLineSeen && !st.ownPjlOpen && firstLines != FirstLines::SecondPending &&
+           st.feature == FeatureBlock::Outside && st.binary == kNoBinaryBlock && job.borderType == kBorderNone &&
+           gFilterType != kFilterCgpdftops &&
            !(job.layoutNup && gFilterType == kFilterPictwpstops);
 }
 
@@ -295,8 +402,11 @@ void vStreamScanLine(char* text, size_t* length, char* scratch, char* featureKey
     Line line(text, length, known);
     const bool newer = bIsSystemAtLeast_10_5();
 
+    const bool firstLine = !st.inputLineSeen;
+    st.inputLineSeen = true;
     if (newer && rearmAfterJobEnd(line, st)) return;
     writeJobHeaderAtFirstLine(line, job, st);
+    if (placeRulesInOwnPjl(line, job, st, firstLine)) return;
     fitInputPjl(line, job, st);
     noteProducer(line, st);
     dropShowpageRedefinitions(line, job, st);

@@ -104,16 +104,23 @@ void addOwnerAndTitle(char** argv, JobOptionsHolder* opts) {
     }
 }
 
+void reportProtectedJobRefused(const ProtectedEntry& entry, const std::string& why) {
+    reportJobError(("The job asks for " + std::string(entry.what) + " but " + why + ": the job is not printed.").c_str());
+}
+
 // A job whose rule lines cannot all be made must not print without them
 // when they are what keeps it from the open tray.
 bool refuseUnprotectedJob(const JobView& view) {
     const ProtectedEntry* entry = pstUnwritableProtectedEntry(ctrl1st, view.count(), view.options());
     if (!entry) return false;
-    std::string text = "The job asks for " + std::string(entry->what) + " but lacks " + entry->needs +
-                       ", or the filter's rules cannot send them: the job is not printed.";
-    reportJobError(text.c_str());
+    reportProtectedJobRefused(*entry, "lacks " + std::string(entry->needs) + ", or the filter's rules cannot send them");
     return true;
 }
+
+// The job's first line holds data in front of its own UEL: the device would
+// take that data before any rule line could reach it.
+constexpr const char* kDataBeforeOwnPjl =
+    "its first line holds data in front of its own PJL, where no rule line can reach it";
 
 const char* spoolDirectory() {
     const char* tmp = getenv("TMPDIR");
@@ -259,6 +266,7 @@ int psToZRNoxPSMain(int argc, char** argv) {
     job.borderType = iGetPMBorderLine(job.count, job.options);
     job.faces = iGetNupFaces(job.count, job.options);
     job.tablesLoaded = true;
+    job.mustNotPrintOpenly = pstProtectedEntryAsked(job.count, job.options) != nullptr;
     job.tables = &ctrl1st;
     const int poster = iGetPoster(job.count, job.options);
 
@@ -274,7 +282,8 @@ int psToZRNoxPSMain(int argc, char** argv) {
 
     bool lastLineEnded = true;
     // A failed write ends the job: the rest would be lost anyway.
-    while (!bStreamWriteFailed() && !bSpoolWriteFailed()) {
+    auto refused = [&] { return state.dataBeforeOwnPjl && job.mustNotPrintOpenly; };
+    while (!bStreamWriteFailed() && !bSpoolWriteFailed() && !refused()) {
         // Most of a job is page content that no test of the scanner touches:
         // it goes out as it stands, as many whole lines at once as the input
         // buffer holds.
@@ -299,6 +308,17 @@ int psToZRNoxPSMain(int argc, char** argv) {
         state.writeThisLine = true;
         vStreamScanLine(line, &length, scratch, featureKeyword, job, &state, &bytes);
     }
+
+    if (refused()) {
+        reportProtectedJobRefused(*pstProtectedEntryAsked(job.count, job.options), kDataBeforeOwnPjl);
+        ossFilterFreePsPjlTables(&ctrl1st);
+        vRemoveSpoolFiles();
+        return 1;
+    }
+    vStreamScanEnd(job, &state);
+    if (state.dataBeforeOwnPjl)
+        fputs("WARNING: The print settings are not applied to the data in front of the job's own PJL on its first line.\n",
+              stderr);
 
     // Pages that were asked to turn and did not are said to be printed as they are.
     if (job.rotate180 && state.firstLineSeen && !bHalfTurnWritten())

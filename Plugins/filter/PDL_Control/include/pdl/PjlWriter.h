@@ -42,6 +42,8 @@ struct ProtectedEntry {
 };
 // The first protected entry the job asks for that cannot be written whole; null when none.
 const ProtectedEntry* pstUnwritableProtectedEntry(const PsPjlTables& tables, int count, cups_option_t* options);
+// The first protected entry the job asks for; null when none.
+const ProtectedEntry* pstProtectedEntryAsked(int count, cups_option_t* options);
 
 // "\n" becomes a newline; "%" with one or two digits becomes "%s".
 void vSwapArgument(const char* templ, char* out, size_t templLength);

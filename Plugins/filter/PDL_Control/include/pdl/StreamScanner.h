@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "pdl/ByteScan.h"
 #include "pdl/LayoutCodes.h"
@@ -36,6 +37,17 @@ struct StreamScanState {
     bool pjlJobOpened = false;  // the filter's "@PJL JOB" line written: its end of job is the filter's too
     bool pjlRulesWritten = false;
     bool inputJobNameHandled = false;
+
+    // A job that brings its own PJL (a UEL, then PJL lines) while the rule
+    // lines still wait: they go where its PJL ends, before the first line
+    // that is no PJL command, or before its language switch.
+    bool ownPjlOpen = false;
+    bool ownPjlLineUnended = false;  // the last PJL line came without its line end: the next piece is its rest
+    std::string ownPjlHeldLineEnds;  // empty lines after the job's PJL lines: the rules go in front of them
+    bool inputLineSeen = false;  // not armed again by a new job
+    // The input's first line holds data before the job's own UEL, which the
+    // rule lines cannot reach.
+    bool dataBeforeOwnPjl = false;
 
     // Set again by the entry function before every line.
     bool writeThisLine = true;
@@ -80,6 +92,9 @@ struct ScanJob {
     bool spool = false;
     bool layoutNup = false;
     bool rotate180 = false;
+    // The job is held, saved or for an authenticated user: no part of it may
+    // reach the device without its rule lines.
+    bool mustNotPrintOpenly = false;
     const PsPjlTables* tables = nullptr;
 };
 
@@ -88,6 +103,9 @@ struct ScanJob {
 // known: what the reader found the line to hold, or null to look again.
 void vStreamScanLine(char* line, size_t* length, char* scratch, char* featureKeyword, const ScanJob& job,
                      StreamScanState* state, const LineBytes* known = nullptr);
+
+// After the last line: what the scanner still holds of the job.
+void vStreamScanEnd(const ScanJob& job, StreamScanState* state);
 
 // True when, in this state, vStreamScanLine only writes a line that holds no
 // '%', '@' or ESC, so that such lines may be written as they stand, many at
