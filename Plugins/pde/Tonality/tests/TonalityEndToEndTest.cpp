@@ -98,6 +98,38 @@ TEST(TonalityEndToEnd, ColourModeAndQualityChoicesReachTheDeviceStream) {
     }
 }
 
+// A queue whose colour model is grey (set with lpadmin): the pane, shown and
+// printed with nothing chosen, writes both colour keys at the queue's
+// defaults, and the job prints grey, as a job naming neither does.
+TEST(TonalityEndToEnd, TheDialogsJobOnAGreyQueuePrintsGrey) {
+    cupsdharness::PrivateScheduler scheduler;
+    std::string why;
+    ASSERT_TRUE(scheduler.start(&why)) << why;
+    ASSERT_TRUE(scheduler.addQueue("grey", &why)) << why;
+    testsupport::RunResult set = scheduler.client("/usr/sbin/lpadmin", {"-p", "grey", "-o", "ColorModel=Gray"});
+    ASSERT_EQ(set.exitCode, 0) << set.err;
+
+    testsupport::TempDir dir;
+    testsupport::RunOptions ro;
+    ro.env["HOME"] = dir.path();
+    ro.env["CUPS_SERVER"] = scheduler.socket();
+    ro.input = "pane Tonality\nprint\n";
+    testsupport::RunResult r = testsupport::run({kHost, "--queue", "grey", "--bundle", kBundle, "--admin-prefs",
+                                                 dir.file("admin"), "--options", dir.file("options")},
+                                                ro);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    std::istringstream in(testsupport::readFile(dir.file("options")));
+    std::vector<std::string> options;
+    for (std::string o; in >> o;) options.push_back(o);
+    EXPECT_NE(std::find(options.begin(), options.end(), "ColorModel=Gray"), options.end());
+    EXPECT_NE(std::find(options.begin(), options.end(), "SelectColor=Auto"), options.end());
+
+    ASSERT_NE(scheduler.print("grey", options, filterrun::fixturePath("sample.ps")), "") << scheduler.errorLog();
+    std::string stream = testsupport::readFile(scheduler.file("grey.prn"));
+    EXPECT_NE(pjlHeader(stream).find("@PJL SET COLORMODE = GRAYSCALE\n"), std::string::npos) << pjlHeader(stream);
+    EXPECT_NE(stream.find("/ProcessColorModel /DeviceGray"), std::string::npos);
+}
+
 // A profile registered with the driver, chosen in the quality sheet: the
 // PPD key keeps a choice of the PPD, and only the twin names the file.
 TEST(TonalityEndToEnd, ADriverProfileIsNamedOnlyInItsTwin) {
