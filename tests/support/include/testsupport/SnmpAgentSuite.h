@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "testsupport/Peers.h"
 
 template <class Suite, class Base = ::testing::Test>
@@ -27,15 +29,13 @@ class SnmpAgentSuite : public Base {
 protected:
     static void SetUpTestSuite() {
         if (!EnterPrivateNetwork()) return;
-        agentDir_ = new TempDir;
-        agent_ = Suite::StartAgent(*agentDir_);
+        agentDir_ = std::make_unique<TempDir>();
+        agent_.reset(Suite::StartAgent(*agentDir_));
         ready_ = agent_ && WaitFor([] { return Suite::AgentAnswers(); });
     }
     static void TearDownTestSuite() {
-        delete agent_;
-        delete agentDir_;
-        agent_ = nullptr;
-        agentDir_ = nullptr;
+        agent_.reset();  // stopped before its folder goes
+        agentDir_.reset();
         ready_ = false;
     }
     // A suite's own SetUp calls this first and returns when the test is
@@ -49,7 +49,7 @@ protected:
     static const TempDir& AgentDir() { return *agentDir_; }
 
 private:
-    static inline TempDir* agentDir_ = nullptr;
-    static inline ChildProcess* agent_ = nullptr;
+    static inline std::unique_ptr<TempDir> agentDir_;
+    static inline std::unique_ptr<ChildProcess> agent_;
     static inline bool ready_ = false;
 };
